@@ -1,0 +1,2 @@
+// Registers this subsystem's behaviours with the content loader.
+namespace pinfall { void RegisterMechanismTypes() {} }

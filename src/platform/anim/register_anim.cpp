@@ -1,0 +1,2 @@
+// Registers this folder's component types; filled in as they are built.
+namespace pf { void RegisterAnimationTypes() {} }

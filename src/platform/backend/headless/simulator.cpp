@@ -1,0 +1,151 @@
+#include "platform/backend/headless/simulator.h"
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include "platform/backend/headless/null_audio.h"
+#include "platform/backend/headless/script_input.h"
+#include "platform/content/template.h"
+#include "platform/physics/layers.h"
+#include "platform/scene/camera.h"
+#include "platform/scene/engine.h"
+
+namespace pf {
+
+namespace {
+
+class StreamTrace : public TraceSink {
+ public:
+  explicit StreamTrace(std::ostream& out) : out_(out) {}
+  void Emit(const Json& e) override { out_ << e.dump() << '\n'; }
+ private:
+  std::ostream& out_;
+};
+
+double R4(double v) { return std::round(v * 10000.0) / 10000.0; }
+
+Json Snapshot(Engine& engine, const std::vector<std::string>& of) {
+  Json objs = Json::array();
+  engine.ForEachObject([&](GameObject& o) {
+    if (!of.empty()) {
+      bool match = false;
+      for (auto& n : of) if (o.name() == n || o.tag() == n) match = true;
+      if (!match) return;
+    }
+    Json j;
+    j["name"] = o.name();
+    j["path"] = o.PathName();
+    j["tag"] = o.tag();
+    j["layer"] = LayerToName(o.layer());
+    j["active"] = o.activeInHierarchy();
+    Vec3 p = o.position();
+    j["position"] = Json::array({R4(p.x), R4(p.y), R4(p.z)});
+    Json comps = Json::object();
+    for (auto& c : o.components()) {
+      Json f = ComponentFields(*c);
+      if (!f.empty()) comps[c->typeName()] = f;
+    }
+    if (!comps.empty()) j["components"] = comps;
+    objs.push_back(j);
+  });
+  return objs;
+}
+
+}  // namespace
+
+SimResult RunSimulation(const SimOptions& opt, std::ostream& traceOut) {
+  SimResult res;
+  EngineConfig cfg;
+  cfg.contentDir = opt.contentDir;
+  cfg.seed = opt.seed;
+  Engine engine(cfg);
+  StreamTrace trace(traceOut);
+  NullAudioDevice audio;
+  engine.SetTraceSink(&trace);
+  engine.SetAudioDevice(&audio);
+  engine.log().AddSink([&](const std::string& line) { engine.Trace({{"ev", "log"}, {"msg", line}}); });
+
+  std::unique_ptr<FilePrefStore> filePrefs;
+  if (!opt.prefsPath.empty()) {
+    filePrefs = std::make_unique<FilePrefStore>(opt.prefsPath, [&](const std::string& l) { engine.log().Write(l); });
+    engine.SetPrefs(filePrefs.get());
+  }
+  for (auto& [k, v] : opt.prefsSet) engine.prefs().SetInt(k, v);
+  engine.prefs().onWrite = [&](const std::string& k, int32_t v) {
+    engine.Trace({{"ev", "pref"}, {"key", k}, {"value", v}});
+  };
+
+  // Input script.
+  std::string err;
+  std::optional<InputScript> script;
+  if (!opt.scriptPath.empty()) script = InputScript::Load(opt.scriptPath, &err);
+  else script = InputScript::Parse(opt.scriptText, "script", &err);
+  if (!script) {
+    res.error = err;
+    return res;
+  }
+  ScriptInput input(engine, *script);
+  engine.SetInputSource(&input);
+
+  // What to run.
+  int level = opt.level;
+  if (!opt.levelFile.empty()) {
+    Template t = engine.templates().LoadFile(opt.levelFile, &err);
+    if (!t) { res.error = err; return res; }
+    if (level <= 0) level = 1;
+    engine.templates().Put("levels/Level " + std::to_string(level), t);
+  }
+  if (!opt.scene.empty()) {
+    if (!engine.LoadSceneNow(opt.scene, &err)) { res.error = err; return res; }
+  } else if (level > 0) {
+    engine.prefs().SetInt("CurrentLevel", level);
+    Template game = opt.bare ? nullptr : engine.templates().LoadScene("MainGame", &err);
+    if (game) {
+      if (!engine.LoadSceneNow("MainGame", &err)) { res.error = err; return res; }
+    } else {
+      if (!opt.bare && err.find("is missing") == std::string::npos) { res.error = err; return res; }
+      // The level alone, under a default camera.
+      Template t = engine.LoadTemplate("levels/Level " + std::to_string(level), &err);
+      if (!t) { res.error = err; return res; }
+      engine.Trace({{"ev", "scene"}, {"name", "(level " + std::to_string(level) + ")"}});
+      GameObject* cam = engine.CreateObject("Main Camera");
+      cam->SetTag("MainCamera");
+      cam->SetPosition({0, 0, -10});
+      cam->AddComponent<Camera>()->orthographicSize = 8;
+      engine.Instantiate(t, nullptr);
+    }
+  } else {
+    res.error = "nothing to run: give a scene, a level number or a level file";
+    return res;
+  }
+
+  std::vector<double> shots = opt.snapshots;
+  std::sort(shots.begin(), shots.end());
+  size_t nextShot = 0;
+  double decidedAt = -1;
+  const double dt = cfg.frameTime;
+  engine.onFrameEnd = [&] {
+    double t = engine.time();
+    while (nextShot < shots.size() && t + 1e-9 >= shots[nextShot]) {
+      engine.Trace({{"ev", "snapshot"}, {"objects", Snapshot(engine, opt.snapshotOf)}});
+      ++nextShot;
+    }
+  };
+  while (true) {
+    engine.Step();
+    double t = engine.time();
+    if (!engine.outcome().empty() && decidedAt < 0) decidedAt = t;
+    if (opt.untilDecided && decidedAt >= 0 && t + 1e-9 >= decidedAt + opt.after) break;
+    if (t + dt > opt.timeLimit + 1e-9) break;
+    if (engine.quitRequested()) break;
+  }
+  for (auto& p : input.problems()) engine.Trace({{"ev", "script"}, {"problem", p}});
+  engine.onFrameEnd = nullptr;
+  if (opt.snapshotAtEnd) engine.Trace({{"ev", "snapshot"}, {"objects", Snapshot(engine, opt.snapshotOf)}});
+  res.outcome = engine.outcome();
+  res.endTime = engine.time();
+  res.exitCode = res.outcome == "won" ? 0 : res.outcome == "lost" ? 1 : 2;
+  engine.Trace({{"ev", "end"}, {"outcome", res.outcome.empty() ? "undecided" : res.outcome}});
+  return res;
+}
+
+}  // namespace pf

@@ -1,0 +1,39 @@
+// Headless runs: a scene or a level, a fixed frame time, a seed, a
+// preference file, an input script, and a trace of JSON lines.
+#pragma once
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace pf {
+
+struct SimOptions {
+  std::string contentDir = "content";
+  std::string scene;      // a scene by name
+  int level = 0;          // a level by number (played in "MainGame")
+  std::string levelFile;  // a level file from any path
+  bool bare = false;      // the level alone, without the game scene
+  uint64_t seed = 1;
+  std::string prefsPath;  // empty: an in-memory store
+  std::map<std::string, int32_t> prefsSet;  // written before the run
+  std::string scriptPath;
+  std::string scriptText;  // used when no path is given
+  double timeLimit = 60;
+  bool untilDecided = false;
+  double after = 0;       // seconds to keep running once decided
+  std::vector<double> snapshots;
+  std::vector<std::string> snapshotOf;  // names or tags; empty: every object
+  bool snapshotAtEnd = false;
+};
+
+struct SimResult {
+  std::string outcome;  // "won", "lost" or "" (undecided)
+  std::string error;    // set when the run could not start
+  double endTime = 0;
+  int exitCode = 3;     // 0 won, 1 lost, 2 undecided, 3 error
+};
+
+SimResult RunSimulation(const SimOptions& options, std::ostream& trace);
+
+}  // namespace pf

@@ -1,0 +1,126 @@
+// Creating objects from templates: every object of a copy exists, has its
+// fields set and its bodies built before any of them is awake.
+#include "platform/physics/physics.h"
+#include "platform/scene/engine.h"
+
+namespace pf {
+
+namespace {
+
+struct Builder {
+  Engine& engine;
+  std::unordered_map<const TemplateNode*, GameObject*> map;
+  std::vector<GameObject*> created;  // tree order
+
+  GameObject* Build(const TemplateNode& n, GameObject* parent, const Template& owner) {
+    GameObject* o = engine.CreateObject(n.name, parent);
+    o->SetTag(n.tag);
+    o->SetLayer(n.layer);
+    o->SetActive(n.active);
+    o->SetLocalPosition(n.position);
+    o->SetLocalRotation(n.rotation);
+    o->SetLocalScale(n.scale);
+    o->SetSourceNode(Template(owner, &n));
+    map[&n] = o;
+    created.push_back(o);
+    for (auto& spec : n.components) {
+      const TypeDesc* d = TypeRegistry::Get().Find(spec.type);
+      if (!d) continue;  // checked when the file was loaded
+      auto c = d->make();
+      o->AttachComponent(std::move(c), d->name);
+    }
+    for (auto& ch : n.children) Build(*ch, o, owner);
+    return o;
+  }
+};
+
+}  // namespace
+
+GameObject* Engine::Instantiate(const Template& t, Vec3 position, float rotation, GameObject* parent) {
+  GameObject* o = Instantiate(t, parent, &position, &rotation);
+  return o;
+}
+
+GameObject* Engine::Instantiate(const Template& t, GameObject* parent) {
+  return Instantiate(t, parent, nullptr, nullptr);
+}
+
+GameObject* Engine::Instantiate(const Template& t, GameObject* parent, const Vec3* position,
+                                const float* rotation) {
+  if (!t) return nullptr;
+  bool outer = instantiating_;
+  instantiating_ = true;
+  Builder b{*this, {}, {}};
+  GameObject* root = b.Build(*t, parent, t);
+  if (position) root->SetPosition(*position);
+  if (rotation) root->SetRotation(*rotation);
+
+  // Fields, in file order per component.
+  for (auto* o : b.created) {
+    const TemplateNode& n = *o->source_;
+    size_t ci = 0;
+    for (auto& spec : n.components) {
+      const TypeDesc* d = TypeRegistry::Get().Find(spec.type);
+      if (!d) continue;
+      Component* c = o->components_[ci++].get();
+      for (auto& f : spec.fields) {
+        const FieldDesc* fd = d->FindField(f.name);
+        if (!fd || !fd->read) continue;
+        FieldContext ctx;
+        ctx.scope = f.scope;
+        ctx.objects = &b.map;
+        ctx.owner = t;
+        ctx.library = templates_.get();
+        if (!fd->read(*c, f.value, ctx))
+          log_.Write(f.file + ": " + o->PathName() + ", " + spec.type + "." + f.name + ": " + ctx.error);
+      }
+    }
+  }
+
+  // Bodies, then colliders on them.
+  for (auto* o : b.created)
+    for (auto& c : o->components_)
+      if (auto* rb = dynamic_cast<Rigidbody2D*>(c.get())) physics_->SetUpBody(*rb);
+  for (auto* o : b.created)
+    for (size_t i = 0; i < o->components_.size(); ++i)
+      if (auto* col = dynamic_cast<Collider2D*>(o->components_[i].get())) col->Attach();
+  for (auto* o : b.created)
+    for (auto& c : o->components_)
+      if (auto* rb = dynamic_cast<Rigidbody2D*>(c.get())) Physics::ApplyMass(*rb);
+  instantiating_ = outer;
+
+  // Awake, parents before children; inactive objects wake when first activated.
+  for (auto* o : b.created) {
+    if (!Resolve(o->id_) || o->pendingDestroy_) continue;
+    if (!o->activeInHierarchy()) {
+      o->awakePending_ = true;
+      continue;
+    }
+    for (size_t i = 0; i < o->components_.size(); ++i) AwakeComponent(o->components_[i].get());
+  }
+  return root;
+}
+
+GameObject* Engine::Instantiate(GameObject* original, Vec3 position, float rotation, GameObject* parent) {
+  if (!original) return nullptr;
+  if (original->source_) return Instantiate(original->source_, position, rotation, parent);
+  GameObject* o = CreateObject(original->name(), parent);
+  o->SetTag(original->tag());
+  o->SetLayer(original->layer());
+  o->SetPosition(position);
+  o->SetRotation(rotation);
+  return o;
+}
+
+void Engine::SetUpComponent(Component* c) {
+  GameObject& o = c->gameObject();
+  if (auto* rb = dynamic_cast<Rigidbody2D*>(c)) {
+    physics_->SetUpBody(*rb);
+    Physics::ApplyMass(*rb);
+  }
+  if (auto* col = dynamic_cast<Collider2D*>(c)) col->Attach();
+  if (o.activeInHierarchy()) AwakeComponent(c);
+  else o.awakePending_ = true;
+}
+
+}  // namespace pf

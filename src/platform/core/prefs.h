@@ -1,0 +1,52 @@
+// The preference store: 32-bit integers under case-sensitive string keys.
+// The file-backed store makes every write durable on its own (temporary file,
+// fsync, rename); a broken file is kept aside and never crashes the game.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+namespace pf {
+
+class PrefStore {
+ public:
+  virtual ~PrefStore() = default;
+  virtual int32_t GetInt(const std::string& key) const;  // 0 when absent
+  virtual void SetInt(const std::string& key, int32_t value);
+  virtual bool HasKey(const std::string& key) const;
+  const std::map<std::string, int32_t>& values() const { return values_; }
+  // Called after every write (the trace listens here).
+  std::function<void(const std::string&, int32_t)> onWrite;
+
+ protected:
+  std::map<std::string, int32_t> values_;
+};
+
+// In memory only: for tests and for runs without a preference file.
+class MemoryPrefStore : public PrefStore {};
+
+class FilePrefStore : public PrefStore {
+ public:
+  // Reads `path` if it exists. Problems are reported through `log` (one line
+  // each); the store then holds what could be read.
+  FilePrefStore(std::string path, std::function<void(const std::string&)> log = {});
+  void SetInt(const std::string& key, int32_t value) override;
+  const std::string& path() const { return path_; }
+  // False when the last write could not reach the disk.
+  bool lastWriteOk() const { return lastWriteOk_; }
+  // Default location: $PINFALL_PREFS, else $XDG_DATA_HOME/pinfall/prefs.json,
+  // else ~/.local/share/pinfall/prefs.json.
+  static std::string DefaultPath();
+
+ private:
+  bool Save();
+  void Load();
+  void Report(const std::string& line);
+  std::string path_;
+  std::function<void(const std::string&)> log_;
+  bool lastWriteOk_ = true;
+  std::string lastWriteError_;  // last failure line logged, to avoid repeats
+};
+
+}  // namespace pf

@@ -1,0 +1,3 @@
+// Registers the engine's own component types and their editable fields.
+#pragma once
+namespace pf { void RegisterEngineTypes(); }

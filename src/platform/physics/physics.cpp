@@ -1,0 +1,495 @@
+#include "platform/physics/physics.h"
+#include <box2d/box2d.h>
+#include <algorithm>
+#include <cmath>
+#include "platform/scene/engine.h"
+
+namespace pf {
+
+namespace {
+inline b2Vec2 B(Vec2 v) { return {v.x, v.y}; }
+inline Vec2 V(b2Vec2 v) { return {v.x, v.y}; }
+// Box2D asserts on degenerate polygons; refuse them here instead.
+bool SetPolygon(b2PolygonShape& shape, const b2Vec2* pts, int n) {
+  if (n < 3) return false;
+  float area = 0;
+  for (int i = 0; i < n; ++i) {
+    const b2Vec2& a = pts[i];
+    const b2Vec2& b = pts[(i + 1) % n];
+    area += a.x * b.y - b.x * a.y;
+  }
+  if (std::fabs(area) < 1e-6f) return false;
+  shape.Set(pts, n);
+  return true;
+}
+inline Collider2D* ColliderOf(const b2Fixture* f) {
+  return reinterpret_cast<Collider2D*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
+}
+inline Rigidbody2D* BodyOf(const b2Body* b) {
+  return reinterpret_cast<Rigidbody2D*>(const_cast<b2Body*>(b)->GetUserData().pointer);
+}
+}  // namespace
+
+// Kinematic bodies moved by code travel to their target during the next step
+// instead of jumping there, so what they push is pushed, not tunnelled.
+struct KinematicTarget { b2Body* body; b2Vec2 pos; float angle; };
+
+struct Physics::Listener : public b2ContactListener, public b2ContactFilter {
+  Physics* physics;
+  struct Begin { Ref<Collider2D> a, b; };
+  std::vector<Begin> begins;
+  std::vector<KinematicTarget> targets;
+
+  void BeginContact(b2Contact* c) override {
+    Collider2D* a = ColliderOf(c->GetFixtureA());
+    Collider2D* b = ColliderOf(c->GetFixtureB());
+    if (a && b) begins.push_back({Ref<Collider2D>(a), Ref<Collider2D>(b)});
+  }
+  bool ShouldCollide(b2Fixture* fa, b2Fixture* fb) override {
+    Collider2D* a = ColliderOf(fa);
+    Collider2D* b = ColliderOf(fb);
+    if (!a || !b) return true;
+    int la = a->gameObject().layer(), lb = b->gameObject().layer();
+    return (physics->collides_[la] >> lb) & 1u;
+  }
+};
+
+Physics::Physics(Engine& engine) : engine_(engine) {
+  world_ = std::make_unique<b2World>(b2Vec2(0, -9.81f));
+  listener_ = std::make_unique<Listener>();
+  listener_->physics = this;
+  world_->SetContactListener(listener_.get());
+  world_->SetContactFilter(listener_.get());
+  for (auto& c : collides_) c = 0xFFFFFFFFu;
+}
+
+Physics::~Physics() {
+  world_->SetContactListener(nullptr);
+  world_->SetContactFilter(nullptr);
+}
+
+Vec2 Physics::gravity() const { return V(world_->GetGravity()); }
+void Physics::SetGravity(Vec2 g) { world_->SetGravity(B(g)); }
+
+b2Body* Physics::CreateBody(GameObject& owner, BodyType type) {
+  b2BodyDef bd;
+  bd.type = type == BodyType::Dynamic ? b2_dynamicBody
+            : type == BodyType::Kinematic ? b2_kinematicBody : b2_staticBody;
+  Vec3 p = owner.position();
+  bd.position.Set(p.x, p.y);
+  bd.angle = owner.rotation() * kDegToRad;
+  bd.enabled = owner.activeInHierarchy();
+  return world_->CreateBody(&bd);
+}
+
+void Physics::DestroyBody(b2Body* b) {
+  listener_->targets.erase(std::remove_if(listener_->targets.begin(), listener_->targets.end(),
+                                          [b](auto& t) { return t.body == b; }),
+                           listener_->targets.end());
+  world_->DestroyBody(b);
+}
+
+void Physics::BodyFollowsObject(GameObject& o) {
+  auto* rb = o.GetComponent<Rigidbody2D>();
+  if (!rb || !rb->body_) return;
+  b2Body* b = rb->body_;
+  Vec3 p = o.position();
+  float angle = o.rotation() * kDegToRad;
+  if (rb->implicit_ && b->GetType() == b2_staticBody) b->SetType(b2_kinematicBody);
+  if (b->GetType() == b2_kinematicBody && b->IsEnabled()) {
+    for (auto& t : listener_->targets)
+      if (t.body == b) { t.pos = B(p.xy()); t.angle = angle; return; }
+    listener_->targets.push_back({b, B(p.xy()), angle});
+    return;
+  }
+  b->SetTransform(B(p.xy()), angle);
+  b->SetAwake(true);
+}
+
+void Physics::Step(float dt) {
+  for (auto& t : listener_->targets) {
+    b2Vec2 d = t.pos - t.body->GetPosition();
+    t.body->SetLinearVelocity((1.0f / dt) * d);
+    t.body->SetAngularVelocity((t.angle - t.body->GetAngle()) / dt);
+  }
+  world_->Step(dt, velocityIterations, positionIterations);
+  for (auto& t : listener_->targets) {
+    t.body->SetTransform(t.pos, t.angle);
+    t.body->SetLinearVelocity({0, 0});
+    t.body->SetAngularVelocity(0);
+  }
+  listener_->targets.clear();
+}
+
+void Physics::SyncTransforms() {
+  for (b2Body* b = world_->GetBodyList(); b; b = b->GetNext()) {
+    if (b->GetType() == b2_staticBody || !b->IsAwake() || !b->IsEnabled()) continue;
+    Rigidbody2D* rb = BodyOf(b);
+    if (!rb) continue;
+    GameObject& o = rb->gameObject();
+    Vec2 p = V(b->GetPosition());
+    float deg = b->GetAngle() / kDegToRad;
+    if (!o.parent_) {
+      o.localPos_.x = p.x;
+      o.localPos_.y = p.y;
+      o.localRot_ = deg;
+    } else {
+      Vec2 l = o.parent_->InverseTransformPoint(p);
+      o.localPos_.x = l.x;
+      o.localPos_.y = l.y;
+      o.localRot_ = deg - o.parent_->rotation();
+    }
+  }
+}
+
+namespace {
+void DeliverEnter(Collider2D* mine, Collider2D* other) {
+  Collision2D info{&other->gameObject(), other, mine};
+  GameObject& o = mine->gameObject();
+  auto run = [&](GameObject& g) {
+    for (size_t i = 0; i < g.components().size(); ++i) {
+      Component* c = g.components()[i].get();
+      if (c->awoken()) c->OnCollisionEnter2D(info);
+    }
+  };
+  run(o);
+  if (Rigidbody2D* rb = mine->attachedRigidbody())
+    if (&rb->gameObject() != &o) run(rb->gameObject());
+}
+void DeliverStay(Collider2D* mine, Collider2D* other) {
+  Collision2D info{&other->gameObject(), other, mine};
+  GameObject& o = mine->gameObject();
+  auto run = [&](GameObject& g) {
+    for (size_t i = 0; i < g.components().size(); ++i) {
+      Component* c = g.components()[i].get();
+      if (c->awoken() && c->WantsCollisionStay()) c->OnCollisionStay2D(info);
+    }
+  };
+  run(o);
+  if (Rigidbody2D* rb = mine->attachedRigidbody())
+    if (&rb->gameObject() != &o) run(rb->gameObject());
+}
+bool WantsStay(Collider2D* c) {
+  auto wants = [](GameObject& g) {
+    for (auto& x : g.components()) if (x->WantsCollisionStay()) return true;
+    return false;
+  };
+  if (wants(c->gameObject())) return true;
+  if (Rigidbody2D* rb = c->attachedRigidbody()) return wants(rb->gameObject());
+  return false;
+}
+}  // namespace
+
+void Physics::DeliverContacts() {
+  // First contacts, in the order Box2D found them; A's side, then B's.
+  std::vector<Listener::Begin> begins;
+  begins.swap(listener_->begins);
+  for (auto& e : begins) {
+    Collider2D* a = e.a.get();
+    Collider2D* b = e.b.get();
+    if (!a || !b) continue;
+    DeliverEnter(a, b);
+    a = e.a.get();
+    b = e.b.get();
+    if (a && b) DeliverEnter(b, a);
+  }
+  // Ongoing contacts, for the components that asked for them.
+  std::vector<std::pair<Ref<Collider2D>, Ref<Collider2D>>> stays;
+  for (b2Contact* c = world_->GetContactList(); c; c = c->GetNext()) {
+    if (!c->IsTouching() || !c->IsEnabled()) continue;
+    Collider2D* a = ColliderOf(c->GetFixtureA());
+    Collider2D* b = ColliderOf(c->GetFixtureB());
+    if (!a || !b) continue;
+    if (a->stayListener_ || b->stayListener_) stays.emplace_back(a, b);
+  }
+  for (auto& [ra, rbb] : stays) {
+    Collider2D* a = ra.get();
+    Collider2D* b = rbb.get();
+    if (!a || !b) continue;
+    if (a->stayListener_) DeliverStay(a, b);
+    a = ra.get();
+    b = rbb.get();
+    if (a && b && b->stayListener_) DeliverStay(b, a);
+  }
+}
+
+void Physics::RefilterLayer(int layer) {
+  for (b2Body* b = world_->GetBodyList(); b; b = b->GetNext())
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+      Collider2D* c = ColliderOf(f);
+      if (c && c->gameObject().layer() == layer) f->Refilter();
+    }
+}
+
+void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
+  if (a < 0 || b < 0 || a >= kLayerCount || b >= kLayerCount) return;
+  if (ignore) {
+    collides_[a] &= ~(1u << b);
+    collides_[b] &= ~(1u << a);
+  } else {
+    collides_[a] |= 1u << b;
+    collides_[b] |= 1u << a;
+  }
+  RefilterLayer(a);
+  if (b != a) RefilterLayer(b);
+}
+
+void Physics::IgnoreLayerCollision(const std::string& a, const std::string& b, bool ignore) {
+  IgnoreLayerCollision(NameToLayer(a), NameToLayer(b), ignore);
+}
+
+bool Physics::GetIgnoreLayerCollision(int a, int b) const {
+  if (a < 0 || b < 0 || a >= kLayerCount || b >= kLayerCount) return false;
+  return !((collides_[a] >> b) & 1u);
+}
+
+Collider2D* Physics::OverlapPoint(Vec2 p, LayerMask layers) {
+  struct Q : b2QueryCallback {
+    b2Vec2 p; LayerMask m; Collider2D* found = nullptr;
+    bool ReportFixture(b2Fixture* f) override {
+      Collider2D* c = ColliderOf(f);
+      if (!c || !m.Has(c->gameObject().layer())) return true;
+      if (!f->TestPoint(p)) return true;
+      found = c;
+      return false;
+    }
+  } q;
+  q.p = B(p);
+  q.m = layers;
+  b2AABB box;
+  box.lowerBound = q.p - b2Vec2(1e-4f, 1e-4f);
+  box.upperBound = q.p + b2Vec2(1e-4f, 1e-4f);
+  world_->QueryAABB(&q, box);
+  return q.found;
+}
+
+RaycastHit Physics::Raycast(Vec2 origin, Vec2 dir, float distance, LayerMask layers) {
+  RaycastHit hit;
+  Vec2 d = dir.Normalized();
+  if (Collider2D* inside = OverlapPoint(origin, layers)) {
+    hit.collider = inside;
+    hit.object = &inside->gameObject();
+    hit.point = origin;
+    hit.normal = -d;
+    hit.distance = 0;
+    return hit;
+  }
+  if (d.x == 0 && d.y == 0) return hit;
+  struct R : b2RayCastCallback {
+    LayerMask m; Collider2D* found = nullptr; b2Vec2 point, normal; float fraction = 1;
+    float ReportFixture(b2Fixture* f, const b2Vec2& p, const b2Vec2& n, float fr) override {
+      Collider2D* c = ColliderOf(f);
+      if (!c || !m.Has(c->gameObject().layer())) return -1;  // ignore, keep going
+      found = c; point = p; normal = n; fraction = fr;
+      return fr;  // clip to the closest so far
+    }
+  } r;
+  r.m = layers;
+  if (distance <= 0) return hit;
+  b2Vec2 p1 = B(origin), p2 = B(origin + d * distance);
+  world_->RayCast(&r, p1, p2);
+  if (r.found) {
+    hit.collider = r.found;
+    hit.object = &r.found->gameObject();
+    hit.point = V(r.point);
+    hit.normal = V(r.normal);
+    hit.distance = r.fraction * distance;
+  }
+  return hit;
+}
+
+// ---------------------------------------------------------------------------
+// Rigidbody2D
+
+Rigidbody2D::~Rigidbody2D() = default;
+
+static b2BodyType ToB2(BodyType t) {
+  return t == BodyType::Dynamic ? b2_dynamicBody : t == BodyType::Kinematic ? b2_kinematicBody : b2_staticBody;
+}
+
+void Rigidbody2D::Awake() {}
+void Rigidbody2D::OnDestroy() {}
+
+Vec2 Rigidbody2D::velocity() const { return body_ ? V(body_->GetLinearVelocity()) : Vec2{}; }
+void Rigidbody2D::SetVelocity(Vec2 v) {
+  if (!body_) return;
+  body_->SetLinearVelocity(B(v));
+  if (v.x != 0 || v.y != 0) body_->SetAwake(true);
+}
+float Rigidbody2D::angularVelocity() const { return body_ ? body_->GetAngularVelocity() / kDegToRad : 0; }
+void Rigidbody2D::SetAngularVelocity(float d) { if (body_) body_->SetAngularVelocity(d * kDegToRad); }
+void Rigidbody2D::AddForce(Vec2 f, ForceMode mode) {
+  if (!body_ || body_->GetType() != b2_dynamicBody) return;
+  if (mode == ForceMode::Force) body_->ApplyForceToCenter(B(f), true);
+  else body_->ApplyLinearImpulseToCenter(B(f), true);
+}
+void Rigidbody2D::SetBodyType(BodyType t) {
+  bodyType = t;
+  if (body_) body_->SetType(ToB2(t));
+}
+Vec2 Rigidbody2D::position() const { return body_ ? V(body_->GetPosition()) : gameObject().position().xy(); }
+bool Rigidbody2D::IsAwake() const { return body_ && body_->IsAwake(); }
+
+void Physics::SetUpBody(Rigidbody2D& rb) {
+  if (rb.body()) return;
+  b2Body* b = CreateBody(rb.gameObject(), rb.bodyType);
+  b->SetLinearDamping(rb.linearDrag);
+  b->SetAngularDamping(rb.angularDrag);
+  b->SetGravityScale(rb.gravityScale);
+  b->SetFixedRotation(rb.fixedRotation);
+  b->SetBullet(rb.continuous);
+  b->SetSleepingAllowed(rb.allowSleep);
+  b->GetUserData().pointer = reinterpret_cast<uintptr_t>(&rb);
+  rb.body_ = b;
+}
+
+void Physics::ApplyMass(Rigidbody2D& rb) {
+  b2Body* b = rb.body();
+  if (!b || b->GetType() != b2_dynamicBody) return;
+  b->ResetMassData();
+  if (rb.mass > 0) {
+    b2MassData md;
+    b->GetMassData(&md);
+    float factor = md.mass > 0 ? rb.mass / md.mass : 1;
+    // Inertia about the centre scales with the mass; GetMassData reports it
+    // about the body origin.
+    float iCenter = md.I - md.mass * b2Dot(md.center, md.center);
+    md.mass = rb.mass;
+    md.I = iCenter * factor + rb.mass * b2Dot(md.center, md.center);
+    b->SetMassData(&md);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Colliders
+
+Collider2D::~Collider2D() = default;
+void Collider2D::Awake() {}
+void Collider2D::OnDestroy() {}
+
+void Collider2D::Attach() {
+  if (body_ || !fixtures_.empty()) return;
+  Rigidbody2D* rb = gameObject().GetComponentInParent<Rigidbody2D>();
+  if (!rb) {
+    // A collider without a body gets a static one of its own, as level
+    // geometry does.
+    rb = gameObject().AddComponent<Rigidbody2D>();
+    rb->bodyType = BodyType::Static;
+    rb->implicit_ = true;
+    if (rb->body()) rb->body()->SetType(b2_staticBody);
+  }
+  if (!rb->body()) engine().physics().SetUpBody(*rb);
+  body_ = rb;
+  gameObject().attachedBody_ = rb;
+  GameObject& bodyObj = rb->gameObject();
+  GameObject& self = gameObject();
+  Vec2 bp = bodyObj.position().xy();
+  float br = -bodyObj.rotation() * kDegToRad;
+  float cs = std::cos(br), sn = std::sin(br);
+  auto toBody = [&](Vec2 local) {
+    Vec2 w = self.TransformPoint(local) - bp;
+    return Vec2{cs * w.x - sn * w.y, sn * w.x + cs * w.y};
+  };
+  Vec3 s = self.lossyScale();
+  BuildFixtures(rb->body(), toBody, {std::fabs(s.x), std::fabs(s.y)});
+  Physics::ApplyMass(*rb);
+  RefreshStay();
+}
+
+void Collider2D::RefreshStay() {
+  stayListener_ = WantsStay(this);
+}
+
+void Collider2D::Detach() {
+  if (body_ && body_->body()) {
+    for (b2Fixture* f : fixtures_) body_->body()->DestroyFixture(f);
+  }
+  fixtures_.clear();
+  if (body_ && &body_->gameObject() != &gameObject() && body_->body()) Physics::ApplyMass(*body_);
+  body_ = nullptr;
+}
+
+void Collider2D::Rebuild() {
+  if (!body_) return;
+  Detach();
+  Attach();
+  RefreshStay();
+}
+
+bool Collider2D::OverlapPoint(Vec2 p) const {
+  for (b2Fixture* f : fixtures_)
+    if (f->TestPoint(B(p))) return true;
+  return false;
+}
+
+void Collider2D::AddFixture(b2Body* body, const void* shapeDef) {
+  b2FixtureDef fd;
+  fd.shape = static_cast<const b2Shape*>(shapeDef);
+  fd.density = density;
+  fd.friction = friction;
+  fd.restitution = restitution;
+  fd.isSensor = isTrigger;
+  fd.userData.pointer = reinterpret_cast<uintptr_t>(this);
+  fixtures_.push_back(body->CreateFixture(&fd));
+}
+
+void BoxCollider2D::BuildFixtures(b2Body* body, const std::function<Vec2(Vec2)>& toBody, Vec2) {
+  Vec2 h = size * 0.5f;
+  b2Vec2 pts[4] = {B(toBody(offset + Vec2{-h.x, -h.y})), B(toBody(offset + Vec2{h.x, -h.y})),
+                   B(toBody(offset + Vec2{h.x, h.y})), B(toBody(offset + Vec2{-h.x, h.y}))};
+  b2PolygonShape shape;
+  if (!SetPolygon(shape, pts, 4)) return;  // degenerate: no fixture
+  AddFixture(body, &shape);
+}
+
+void CircleCollider2D::BuildFixtures(b2Body* body, const std::function<Vec2(Vec2)>& toBody, Vec2 scale) {
+  b2CircleShape shape;
+  shape.m_p = B(toBody(offset));
+  shape.m_radius = radius * std::max(scale.x, scale.y);
+  if (shape.m_radius <= 0) return;
+  AddFixture(body, &shape);
+}
+
+void PolygonCollider2D::BuildFixtures(b2Body* body, const std::function<Vec2(Vec2)>& toBody, Vec2) {
+  if (points.size() < 3) return;
+  std::vector<b2Vec2> pts;
+  for (size_t i = 0; i < points.size() && i < b2_maxPolygonVertices; ++i)
+    pts.push_back(B(toBody(offset + points[i])));
+  b2PolygonShape shape;
+  if (!SetPolygon(shape, pts.data(), int(pts.size()))) return;
+  AddFixture(body, &shape);
+}
+
+void EdgeCollider2D::BuildFixtures(b2Body* body, const std::function<Vec2(Vec2)>& toBody, Vec2) {
+  // Two-sided segments: Box2D's chains are one-sided and would let drops in from behind.
+  for (size_t i = 0; i + 1 < points.size(); ++i) {
+    b2EdgeShape shape;
+    shape.SetTwoSided(B(toBody(offset + points[i])), B(toBody(offset + points[i + 1])));
+    AddFixture(body, &shape);
+  }
+}
+
+void CapsuleCollider2D::BuildFixtures(b2Body* body, const std::function<Vec2(Vec2)>& toBody, Vec2 scale) {
+  float w = size.x, h = size.y;
+  bool horiz = horizontal;
+  float r = (horiz ? h : w) * 0.5f;
+  float half = std::max(0.0f, (horiz ? w : h) * 0.5f - r);
+  Vec2 axis = horiz ? Vec2{1, 0} : Vec2{0, 1};
+  float rs = r * (horiz ? scale.y : scale.x);
+  for (float sgn : {-1.0f, 1.0f}) {
+    b2CircleShape c;
+    c.m_p = B(toBody(offset + axis * (sgn * half)));
+    c.m_radius = rs;
+    if (rs > 0) AddFixture(body, &c);
+  }
+  if (half > 0) {
+    Vec2 side = horiz ? Vec2{0, r} : Vec2{r, 0};
+    Vec2 a = axis * half;
+    b2Vec2 pts[4] = {B(toBody(offset - a - side)), B(toBody(offset + a - side)),
+                     B(toBody(offset + a + side)), B(toBody(offset - a + side))};
+    b2PolygonShape p;
+    if (SetPolygon(p, pts, 4)) AddFixture(body, &p);
+  }
+}
+
+}  // namespace pf

@@ -1,0 +1,175 @@
+// 2D rigid-body physics on Box2D: bodies, colliders, ray casts against named
+// layers, contact notifications and collision switches between layers.
+#pragma once
+#include <memory>
+#include <vector>
+#include "platform/core/math.h"
+#include "platform/physics/layers.h"
+#include "platform/scene/component.h"
+#include "platform/scene/handle.h"
+
+class b2World;
+class b2Body;
+class b2Fixture;
+
+namespace pf {
+
+class Engine;
+class Collider2D;
+
+enum class BodyType { Static, Kinematic, Dynamic };
+enum class ForceMode { Force, Impulse };
+
+class Rigidbody2D : public Component {
+ public:
+  // Editable fields.
+  BodyType bodyType = BodyType::Dynamic;
+  float mass = 1;            // total mass; <= 0 means "from collider density"
+  float linearDrag = 0;
+  float angularDrag = 0.05f;
+  float gravityScale = 1;
+  bool fixedRotation = false;
+  bool continuous = false;   // bullet-style collision for fast bodies
+  bool allowSleep = true;
+
+  ~Rigidbody2D() override;
+  void Awake() override;
+  void OnDestroy() override;
+
+  Vec2 velocity() const;
+  void SetVelocity(Vec2 v);
+  float angularVelocity() const;
+  void SetAngularVelocity(float degPerSecond);
+  // Force: applied over the next physics step. Impulse: applied at once.
+  void AddForce(Vec2 f, ForceMode mode = ForceMode::Force);
+  void SetBodyType(BodyType t);
+  Vec2 position() const;
+  b2Body* body() const { return body_; }
+  bool IsAwake() const;
+
+ private:
+  friend class Physics;
+  friend class Collider2D;
+  friend class GameObject;
+  friend class Engine;
+  b2Body* body_ = nullptr;
+  bool implicit_ = false;  // made for colliders without a body
+};
+
+class Collider2D : public Component {
+ public:
+  Vec2 offset{};
+  bool isTrigger = false;
+  float friction = 0.4f;
+  float restitution = 0;
+  float density = 1;
+
+  ~Collider2D() override;
+  void Awake() override;
+  void OnDestroy() override;
+  Rigidbody2D* attachedRigidbody() const { return body_; }
+  bool OverlapPoint(Vec2 worldPoint) const;
+  void Rebuild();  // after a change of shape, scale or offset
+  void Attach();   // engine internal: builds the fixtures on the nearest body
+  void Detach();
+  void RefreshStay();
+
+ protected:
+  // Adds this collider's fixtures to `body`; `toBody` maps a point in this
+  // object's local space into the body's space.
+  virtual void BuildFixtures(b2Body* body, const std::function<Vec2(Vec2)>& toBody, Vec2 scale) = 0;
+  void AddFixture(b2Body* body, const void* shapeDef);
+
+ private:
+  friend class Physics;
+  Rigidbody2D* body_ = nullptr;
+  bool stayListener_ = false;
+  std::vector<b2Fixture*> fixtures_;
+};
+
+class BoxCollider2D : public Collider2D {
+ public:
+  Vec2 size{1, 1};
+ protected:
+  void BuildFixtures(b2Body*, const std::function<Vec2(Vec2)>&, Vec2) override;
+};
+class CircleCollider2D : public Collider2D {
+ public:
+  float radius = 0.5f;
+ protected:
+  void BuildFixtures(b2Body*, const std::function<Vec2(Vec2)>&, Vec2) override;
+};
+class PolygonCollider2D : public Collider2D {
+ public:
+  std::vector<Vec2> points;  // convex, up to 8
+ protected:
+  void BuildFixtures(b2Body*, const std::function<Vec2(Vec2)>&, Vec2) override;
+};
+class EdgeCollider2D : public Collider2D {
+ public:
+  std::vector<Vec2> points;  // an open chain
+ protected:
+  void BuildFixtures(b2Body*, const std::function<Vec2(Vec2)>&, Vec2) override;
+};
+class CapsuleCollider2D : public Collider2D {
+ public:
+  Vec2 size{0.5f, 1};
+  bool horizontal = false;
+ protected:
+  void BuildFixtures(b2Body*, const std::function<Vec2(Vec2)>&, Vec2) override;
+};
+
+// A ray-cast result. Holds handles, so a stored result never dangles.
+struct RaycastHit {
+  Ref<Collider2D> collider;
+  ObjRef object;  // owner of the collider
+  Vec2 point{};
+  Vec2 normal{};
+  float distance = 0;
+  explicit operator bool() const { return bool(collider); }
+  GameObject* gameObject() const { return object.get(); }
+};
+
+class Physics {
+ public:
+  explicit Physics(Engine& engine);
+  ~Physics();
+
+  Vec2 gravity() const;
+  void SetGravity(Vec2 g);
+
+  // The first collider on one of `layers` along the ray. A zero direction
+  // finds a collider under the origin. A collider that contains the origin
+  // is hit at distance 0.
+  RaycastHit Raycast(Vec2 origin, Vec2 direction, float distance, LayerMask layers);
+  Collider2D* OverlapPoint(Vec2 point, LayerMask layers);
+
+  // Collision switches between two layers. They belong to the whole run of
+  // the app and act on existing contacts at once.
+  void IgnoreLayerCollision(int a, int b, bool ignore = true);
+  void IgnoreLayerCollision(const std::string& a, const std::string& b, bool ignore = true);
+  bool GetIgnoreLayerCollision(int a, int b) const;
+
+  // Engine internal.
+  b2World* world() const { return world_.get(); }
+  void Step(float dt);          // advances the world and delivers contacts
+  void SyncTransforms();        // moves objects to their bodies
+  void DeliverContacts();       // first-contact, then in-contact calls
+  void RefilterLayer(int layer);
+  b2Body* CreateBody(GameObject& owner, BodyType type);
+  void DestroyBody(b2Body* b);
+  void BodyFollowsObject(GameObject& o);
+  void SetUpBody(Rigidbody2D& rb);
+  static void ApplyMass(Rigidbody2D& rb);
+  int velocityIterations = 8;
+  int positionIterations = 3;
+  struct Listener;
+
+ private:
+  Engine& engine_;
+  std::unique_ptr<b2World> world_;
+  std::unique_ptr<Listener> listener_;
+  uint32_t collides_[kLayerCount];  // bit b of entry a: layers a and b collide
+};
+
+}  // namespace pf
