@@ -13,6 +13,7 @@ template <> struct EnumNames<BodyType> {
 
 // Extra engine pieces (UI, animation, particles, liquids) add themselves here.
 void RegisterUiTypes();
+void RegisterAnimatorTypes();
 void RegisterAnimationTypes();
 void RegisterEffectTypes();
 void RegisterLiquidTypes();
@@ -58,6 +59,7 @@ void RegisterEngineTypes() {
       .Field("pitch", &AudioSource::pitch).Field("mute", &AudioSource::mute)
       .Field("loop", &AudioSource::loop).Field("playOnAwake", &AudioSource::playOnAwake);
   RegisterUiTypes();
+  RegisterAnimatorTypes();
   RegisterAnimationTypes();
   RegisterEffectTypes();
   RegisterLiquidTypes();

@@ -1,0 +1,64 @@
+// The in-game screen: HUD, opening fade, both end sequences and the result
+// panel controls.
+#pragma once
+#include <array>
+#include "platform/core/routine.h"
+#include "platform/scene/component.h"
+#include "platform/scene/handle.h"
+#include "platform/ui/ui.h"
+#include "rounds/level_manager.h"
+
+namespace pinfall {
+
+class UIManager : public pf::Component {
+ public:
+  pf::ObjRef gameUIPanel;
+  pf::ObjRef loadingPanel;
+  pf::ObjRef resultPanel;
+  pf::ObjRef failResultPanel;
+  pf::ObjRef replayBtn;
+  pf::ObjRef skipBtn;
+  pf::Ref<pf::SpriteRenderer> loadingMask;
+  static pf::Ref<UIManager> _instance;
+  pf::Ref<pf::Text> levelTextInGame;
+  pf::Ref<pf::Text> levelTextInResult;
+  pf::Ref<pf::Text> coinGamePlayText;
+  pf::Ref<pf::Text> coinGameOverText;
+  pf::Ref<pf::Text> coinBonusText;
+  std::array<pf::Ref<pf::Image>, 5> iconLst;
+  std::array<pf::Ref<pf::Image>, 5> doneLst;
+  std::array<pf::Sprite, 4> spriteLst;
+  std::array<pf::Ref<pf::Image>, 5> iconResultLst;
+  std::array<pf::Ref<pf::Image>, 5> doneResultLst;
+  pf::ObjRef frontLife1, frontLife2, frontLife3;
+  pf::ObjRef frontLifeInGame1, frontLifeInGame2, frontLifeInGame3;
+
+  void Awake() override;
+  void Start() override;
+
+  // HUD
+  void ShowCoinText(pf::Text* label, int32_t coin);
+  void UpdateLife(int32_t life);
+  void SetIconFromLevelType(LevelManager::LEVEL_TYPE type, pf::Image* image);
+  void SetIconInLevel();
+  void SetIconResultInLevel();
+  void ShowLevelPanel();
+  void HideLevelPanel();
+  // End sequences
+  pf::Routine ShowGameClearIE();
+  pf::Routine ShowGameOverIE();
+  void ShowGameClear();
+  void ShowGameOver();
+  // Fades
+  pf::Routine Fading();
+  void LoadLevel(int32_t level);
+  // Result controls
+  void NextLevel();
+  void ReplayGame();
+  void BackHomeFromGamePlay();
+  void BuyMoreLife();
+  void SkipLevel();
+  void DoubleCoin();
+};
+
+}  // namespace pinfall
