@@ -125,6 +125,20 @@ Json Codec<Template>::Write(const Template& v) {
   return v->name;
 }
 
+bool CallOperation(Component& c, const std::string& op, const Json& arg, std::string* error) {
+  const TypeDesc* d = TypeRegistry::Get().Find(c.typeName());
+  if (!d) {
+    if (error) *error = "component type \"" + c.typeName() + "\" is not registered";
+    return false;
+  }
+  auto it = d->operations.find(op);
+  if (it == d->operations.end()) {
+    if (error) *error = c.typeName() + " has no operation \"" + op + "\"";
+    return false;
+  }
+  return it->second(c, arg, error);
+}
+
 Json ComponentFields(const Component& c) {
   Json out = Json::object();
   const TypeDesc* d = TypeRegistry::Get().Find(c.typeName());

@@ -217,10 +217,15 @@ struct FieldDesc {
   std::function<Json(const Component&)> write;
 };
 
+// An operation that controls of a scene can be bound to by name, with an
+// optional argument (null, a number or a string).
+using OperationFn = std::function<bool(Component&, const Json& arg, std::string* error)>;
+
 struct TypeDesc {
   std::string name;
   std::function<std::unique_ptr<Component>()> make;
   std::vector<FieldDesc> fields;  // declaration order
+  std::map<std::string, OperationFn> operations;
   const FieldDesc* FindField(const std::string& n) const {
     for (auto& f : fields) if (f.name == n) return &f;
     return nullptr;
@@ -238,6 +243,33 @@ template <class T> class TypeBuilder {
           return Codec<F>::Read(j, static_cast<T&>(c).*member, ctx);
         },
         [member](const Component& c) { return Json(Codec<F>::Write(static_cast<const T&>(c).*member)); }});
+    return *this;
+  }
+  // Operations that buttons and other controls may call by name.
+  TypeBuilder& Operation(const std::string& name, void (T::*fn)()) {
+    d_.operations[name] = [fn](Component& c, const Json&, std::string*) { (static_cast<T&>(c).*fn)(); return true; };
+    return *this;
+  }
+  TypeBuilder& Operation(const std::string& name, void (T::*fn)(int32_t)) {
+    d_.operations[name] = [fn, name](Component& c, const Json& a, std::string* err) {
+      if (!a.is_number_integer()) {
+        if (err) *err = name + " takes a whole number";
+        return false;
+      }
+      (static_cast<T&>(c).*fn)(a.get<int32_t>());
+      return true;
+    };
+    return *this;
+  }
+  TypeBuilder& Operation(const std::string& name, void (T::*fn)(const std::string&)) {
+    d_.operations[name] = [fn, name](Component& c, const Json& a, std::string* err) {
+      if (!a.is_string()) {
+        if (err) *err = name + " takes a string";
+        return false;
+      }
+      (static_cast<T&>(c).*fn)(a.get<std::string>());
+      return true;
+    };
     return *this;
   }
   // A field shown in snapshots but not settable from content.
@@ -270,6 +302,15 @@ class TypeRegistry {
 
  private:
   std::map<std::string, TypeDesc> types_;
+};
+
+// Calls operation `op` of component `c` (looked up by its registered type).
+bool CallOperation(Component& c, const std::string& op, const Json& arg, std::string* error);
+
+// Raw JSON values (button arguments).
+template <> struct Codec<Json> {
+  static bool Read(const Json& j, Json& v, FieldContext&) { v = j; return true; }
+  static Json Write(const Json& v) { return v; }
 };
 
 // Every component's editable fields as JSON, by field name.
