@@ -5,6 +5,8 @@ packages=(
   cmake g++ make pkg-config
   libbox2d-dev nlohmann-json3-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libsdl2-dev libopenal-dev libgles2-mesa-dev libegl-dev libstb-dev
+  fonts-dejavu-core xvfb xauth
 )
 missing=()
 for p in "${packages[@]}"; do
