@@ -1,2 +1,36 @@
 // Registers this subsystem's behaviours with the content loader.
-namespace pinfall { void RegisterAdsTypes() {} }
+#include "ads/ads_control.h"
+#include "ads/ads_manager_applovin.h"
+#include "platform/content/template.h"
+
+namespace pinfall {
+
+void RegisterAdsTypes() {
+  auto& r = pf::TypeRegistry::Get();
+  r.Register<AdsManagerApplovin>("AdsManagerApplovin")
+      .Field("retryAttempt", &AdsManagerApplovin::retryAttempt)
+      .Field("LovinBanner", &AdsManagerApplovin::LovinBanner)
+      .Field("LovinMrec", &AdsManagerApplovin::LovinMrec)
+      .Field("LovinInters", &AdsManagerApplovin::LovinInters)
+      .Field("LovinReward", &AdsManagerApplovin::LovinReward)
+      .Field("LovinSdk", &AdsManagerApplovin::LovinSdk)
+      .Operation("ShowIntersLovin", &AdsManagerApplovin::ShowIntersLovin)
+      .Operation("ShowRewardLovin", &AdsManagerApplovin::ShowRewardLovin)
+      .Operation("ShowBannerLovin", &AdsManagerApplovin::ShowBannerLovin)
+      .Operation("HideBannerLovin", &AdsManagerApplovin::HideBannerLovin);
+  r.Register<AdsControl>("AdsControl")
+      .ReadOnly("interstitial",
+                [](const AdsControl& c) -> pf::Json {
+                  if (!c.interstitial) return nullptr;
+                  const auto& a = *c.interstitial;
+                  return {{"adUnitId", a.adUnitId()},
+                          {"state", a.showing() ? "showing" : a.IsLoaded() ? "loaded" : a.loading() ? "loading" : "idle"}};
+                })
+      .Field("AdmobID_Android", &AdsControl::AdmobID_Android)
+      .Field("AdmobID_IOS", &AdsControl::AdmobID_IOS)
+      .Operation("showAds", &AdsControl::showAds)
+      .Operation("ShowBannerAds", &AdsControl::ShowBannerAds)
+      .Operation("HideBannerAds", &AdsControl::HideBannerAds);
+}
+
+}  // namespace pinfall

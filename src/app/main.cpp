@@ -1,9 +1,11 @@
-// The game's executable. Subcommands: `play` starts the game, `sim` runs a
-// scene or a level headless and prints its trace.
+// The game's executable. Subcommands: `play` starts the game in a window,
+// `shot` renders a frame to a PNG, `sim` runs a scene or a level headless and
+// prints its trace.
 #include <CLI/CLI.hpp>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include "app/desktop_main.h"
 #include "game/game.h"
 #include "platform/backend/headless/simulator.h"
 
@@ -34,6 +36,7 @@ void AddSimOptions(CLI::App* cmd, pf::SimOptions& o, std::vector<std::string>& s
   cmd->add_option("--snapshot", o.snapshots, "times at which to print a snapshot")->delimiter(',');
   cmd->add_option("--snapshot-of", o.snapshotOf, "only objects with these names or tags")->delimiter(',');
   cmd->add_flag("--snapshot-at-end", o.snapshotAtEnd, "a snapshot when the run ends");
+  cmd->add_flag("--no-ads", o.noAds, "turn the test ads off (no ad loads or shows)");
   cmd->add_option("--trace", traceFile, "write the trace to a file instead of standard output");
 }
 
@@ -82,10 +85,7 @@ int main(int argc, char** argv) {
   auto* sim = app.add_subcommand("sim", "run a scene or a level headless and print its trace");
   AddSimOptions(sim, simOpts, sets, traceFile);
 
-  pf::SimOptions playOpts;
-  playOpts.contentDir = DefaultContentDir();
-  auto* play = app.add_subcommand("play", "start the game");
-  play->add_option("--content", playOpts.contentDir, "content folder")->check(CLI::ExistingDirectory);
+  auto desktop = pinfall::AddDesktopCommands(app, DefaultContentDir());
 
   try {
     app.parse(argc, argv);
@@ -99,12 +99,7 @@ int main(int argc, char** argv) {
     if (!ParseSets(sets, simOpts, err)) { std::cerr << "pinfall: " << err << "\n"; return 3; }
     return Run(simOpts, traceFile);
   }
-  // Until the game has a window, play runs the demo level headless.
-  playOpts.levelFile = playOpts.contentDir + "/demo/Demo.json";
-  playOpts.scriptPath = playOpts.contentDir + "/demo/demo.script";
-  playOpts.untilDecided = true;
-  playOpts.after = 1;
-  playOpts.timeLimit = 30;
-  int code = Run(playOpts, "");
-  return code == 3 ? 3 : 0;
+  int code = 3;
+  pinfall::RunDesktopCommand(*desktop, code);
+  return code;
 }

@@ -17,6 +17,8 @@ void RegisterAnimatorTypes();
 void RegisterAnimationTypes();
 void RegisterEffectTypes();
 void RegisterLiquidTypes();
+void RegisterRenderTypes();
+void RegisterAdTypes();
 
 void RegisterEngineTypes() {
   auto& r = TypeRegistry::Get();
@@ -63,6 +65,8 @@ void RegisterEngineTypes() {
   RegisterAnimationTypes();
   RegisterEffectTypes();
   RegisterLiquidTypes();
+  RegisterRenderTypes();
+  RegisterAdTypes();
 }
 
 }  // namespace pf

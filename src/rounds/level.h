@@ -14,6 +14,7 @@ class Level : public pf::Component {
 
   void Awake() override;
   void Update() override;
+  bool loadedHero() const { return isLoadedHero; }
 
  private:
   bool isLoadedHero = false;

@@ -32,6 +32,11 @@ class UIManager : public pf::Component {
   std::array<pf::Ref<pf::Image>, 5> doneResultLst;
   pf::ObjRef frontLife1, frontLife2, frontLife3;
   pf::ObjRef frontLifeInGame1, frontLifeInGame2, frontLifeInGame3;
+  // Shown instead of a level when there is none to play: after the last
+  // level ("ALL LEVELS DONE"), or when a level could not be loaded. Carries
+  // a home control.
+  pf::ObjRef allLevelsDonePanel;
+  pf::Ref<pf::Text> allLevelsDoneText;
 
   void Awake() override;
   void Start() override;
@@ -59,6 +64,10 @@ class UIManager : public pf::Component {
   void BuyMoreLife();
   void SkipLevel();
   void DoubleCoin();
+
+ private:
+  void RecentreCamera();
+  void ShowNoLevelPanel();
 };
 
 }  // namespace pinfall

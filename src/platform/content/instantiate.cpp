@@ -48,10 +48,20 @@ GameObject* Engine::Instantiate(const Template& t, GameObject* parent) {
 GameObject* Engine::Instantiate(const Template& t, GameObject* parent, const Vec3* position,
                                 const float* rotation) {
   if (!t) return nullptr;
+  return InstantiateNodes(t, {t.get()}, parent, position, rotation);
+}
+
+GameObject* Engine::InstantiateNodes(const Template& t, const std::vector<const TemplateNode*>& nodes,
+                                     GameObject* parent, const Vec3* position, const float* rotation) {
+  if (nodes.empty()) return nullptr;
   bool outer = instantiating_;
   instantiating_ = true;
   Builder b{*this, {}, {}};
-  GameObject* root = b.Build(*t, parent, t);
+  GameObject* root = nullptr;
+  for (const TemplateNode* n : nodes) {
+    GameObject* o = b.Build(*n, parent, t);
+    if (!root) root = o;
+  }
   if (position) root->SetPosition(*position);
   if (rotation) root->SetRotation(*rotation);
 

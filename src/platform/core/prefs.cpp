@@ -122,7 +122,11 @@ std::string KeepAside(const std::string& path, const std::string& bytes, std::st
   constexpr int kMaxCopies = 1000;
   for (int i = 0; i < kMaxCopies; ++i) {
     std::string name = path + ".bad";
-    if (i > 0) name += "." + std::to_string(i);
+    if (i > 0) {
+      // Two appends: GCC 12 warns (-Wrestrict) on "." + std::to_string(i).
+      name += '.';
+      name += std::to_string(i);
+    }
     if (WriteNewFile(name, bytes)) {
       SyncDir(ParentDir(path));
       return name;

@@ -1,2 +1,16 @@
-// Registers this folder's component types; filled in as they are built.
-namespace pf { void RegisterLiquidTypes() {} }
+// Registers the liquid package's component types.
+#include "platform/content/template.h"
+#include "platform/liquid/liquid_drop.h"
+
+namespace pf {
+
+template <> struct EnumNames<LiquidKind> {
+  static constexpr const char* const names[] = {"water", "lava"};
+  static constexpr int count = 2;
+};
+
+void RegisterLiquidTypes() {
+  TypeRegistry::Get().Register<LiquidDrop>("LiquidDrop").Field("kind", &LiquidDrop::kind);
+}
+
+}  // namespace pf

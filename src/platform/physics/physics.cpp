@@ -2,6 +2,8 @@
 #include <box2d/box2d.h>
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 #include "platform/scene/engine.h"
 
 namespace pf {
@@ -39,11 +41,25 @@ struct Physics::Listener : public b2ContactListener, public b2ContactFilter {
   struct Begin { Ref<Collider2D> a, b; };
   std::vector<Begin> begins;
   std::vector<KinematicTarget> targets;
+  // Touching fixture pairs per collider pair: a capsule or an edge chain is
+  // several fixtures, but one collider touching another is one contact.
+  std::map<std::pair<uintptr_t, uintptr_t>, int> touching;
 
+  static std::pair<uintptr_t, uintptr_t> Key(const Collider2D* a, const Collider2D* b) {
+    auto x = reinterpret_cast<uintptr_t>(a), y = reinterpret_cast<uintptr_t>(b);
+    return x < y ? std::make_pair(x, y) : std::make_pair(y, x);
+  }
   void BeginContact(b2Contact* c) override {
     Collider2D* a = ColliderOf(c->GetFixtureA());
     Collider2D* b = ColliderOf(c->GetFixtureB());
-    if (a && b) begins.push_back({Ref<Collider2D>(a), Ref<Collider2D>(b)});
+    if (a && b && ++touching[Key(a, b)] == 1) begins.push_back({Ref<Collider2D>(a), Ref<Collider2D>(b)});
+  }
+  void EndContact(b2Contact* c) override {
+    Collider2D* a = ColliderOf(c->GetFixtureA());
+    Collider2D* b = ColliderOf(c->GetFixtureB());
+    if (!a || !b) return;
+    auto it = touching.find(Key(a, b));
+    if (it != touching.end() && --it->second <= 0) touching.erase(it);
   }
   bool ShouldCollide(b2Fixture* fa, b2Fixture* fb) override {
     Collider2D* a = ColliderOf(fa);
@@ -195,12 +211,13 @@ void Physics::DeliverContacts() {
   }
   // Ongoing contacts, for the components that asked for them.
   std::vector<std::pair<Ref<Collider2D>, Ref<Collider2D>>> stays;
+  std::set<std::pair<uintptr_t, uintptr_t>> seen;  // once per collider pair
   for (b2Contact* c = world_->GetContactList(); c; c = c->GetNext()) {
     if (!c->IsTouching() || !c->IsEnabled()) continue;
     Collider2D* a = ColliderOf(c->GetFixtureA());
     Collider2D* b = ColliderOf(c->GetFixtureB());
     if (!a || !b) continue;
-    if (a->stayListener_ || b->stayListener_) stays.emplace_back(a, b);
+    if ((a->stayListener_ || b->stayListener_) && seen.insert(Listener::Key(a, b)).second) stays.emplace_back(a, b);
   }
   for (auto& [ra, rbb] : stays) {
     Collider2D* a = ra.get();

@@ -1,7 +1,9 @@
 #include "platform/scene/engine.h"
 #include <algorithm>
+#include "platform/ads/test_ad_network.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/camera.h"
+#include "platform/ui/ui.h"
 
 namespace pf {
 
@@ -33,6 +35,7 @@ Engine::Engine(EngineConfig config) : serial_(nextSerial_++), config_(std::move(
   random_.Seed(config_.seed);
   physics_ = std::make_unique<Physics>(*this);
   templates_ = std::make_unique<TemplateLibrary>(config_.contentDir);
+  uiInput_ = std::make_unique<UiInputSystem>();
   slots_.emplace_back();  // index 0 is never used
 }
 
@@ -44,6 +47,14 @@ Engine::~Engine() {
   routines_.clear();
   calls_.clear();
   if (current_ == this) current_ = nullptr;
+}
+
+AdServices& Engine::ads() {
+  if (!ads_) {
+    defaultAds_ = std::make_unique<TestAdNetwork>(*this);
+    ads_ = defaultAds_.get();
+  }
+  return *ads_;
 }
 
 void Engine::SetPrefs(PrefStore* p) {
@@ -373,6 +384,10 @@ void Engine::Step() {
   // The first frame's time is 0; each later frame starts one delta later.
   input_.BeginFrame();
   if (inputSource_) inputSource_->Poll(input_, time_, frame_);
+  // Buttons take the pointer first; ad SDK events arrive here, never from
+  // inside an SDK call.
+  uiInput_->Process(*this);
+  if (ads_) ads_->Update(*this);
 
   RunPendingStarts();
 
@@ -407,6 +422,7 @@ void Engine::Step() {
   RunRoutines();
   RunDelayedDestroys();
   FlushDestroyed();
+  WriteCaptures();  // the frame is complete: this is what it shows
   if (pendingScene_) DoSceneSwitch();
   if (onFrameEnd) onFrameEnd();
   ++frame_;
@@ -438,10 +454,10 @@ bool Engine::LoadSceneNow(const std::string& name, std::string* error) {
   FlushDestroyed();
   sceneName_ = name;
   Trace({{"ev", "scene"}, {"name", name}});
-  for (auto& child : scene->children) {
-    Template t(scene, child.get());
-    Instantiate(t, nullptr);
-  }
+  // One copy, so objects may refer to other top-level objects of the scene.
+  std::vector<const TemplateNode*> roots;
+  for (auto& child : scene->children) roots.push_back(child.get());
+  InstantiateNodes(scene, roots, nullptr, nullptr, nullptr);
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "platform/capture/screen_capture.h"
 #include "platform/content/template.h"
 #include "platform/core/input.h"
 #include "platform/core/log.h"
@@ -24,6 +25,8 @@ class Camera;
 class AudioDevice;
 class ScreenCapture;
 class TypeRegistry;
+class UiInputSystem;
+class AdServices;
 
 struct EngineConfig {
   std::string contentDir = "content";
@@ -32,6 +35,7 @@ struct EngineConfig {
   double frameTime = 1.0 / 60.0;  // fixed frame time of headless runs
   double fixedTime = 1.0 / 60.0;  // physics step
   uint64_t seed = 1;
+  std::string dataDir;  // the game's own files (screenshots); empty: the preference file's folder
 };
 
 class Engine {
@@ -53,6 +57,10 @@ class Engine {
   void SetPrefs(PrefStore* p);
   void SetScreenCapture(ScreenCapture* c) { capture_ = c; }
   ScreenCapture* screenCapture() const { return capture_; }
+  // The advertising SDKs (platform/ads/ads.h): the test-ad network unless a
+  // backend or a test sets others (not owned; they must outlive the engine).
+  AdServices& ads();
+  void SetAdServices(AdServices* a) { ads_ = a; }
 
   // ---- time ----
   double time() const { return time_; }            // game time at the start of this frame
@@ -121,6 +129,15 @@ class Engine {
   int screenHeight() const { return config_.screenHeight; }
   void SetScreenSize(int w, int h) { config_.screenWidth = w; config_.screenHeight = h; }
 
+  // ---- screen capture ----
+  // Asks for a PNG of this frame at `factor` times the screen size, written
+  // once the frame is drawn. `file` is relative to dataDir(); a name that
+  // would leave that folder is refused with a log line.
+  void CaptureScreenshot(const std::string& file, int factor = 1);
+  // The folder for the game's own files: the configured one, else the
+  // folder of the preference file.
+  std::string dataDir() const;
+
   // Trace events carry the frame and game time.
   void Trace(Json event);
   bool tracing() const { return traceSink_ != nullptr; }
@@ -180,6 +197,10 @@ class Engine {
 
   friend class GameObject;
   GameObject* Instantiate(const Template& t, GameObject* parent, const Vec3* position, const float* rotation);
+  // Copies several nodes of `t` as one copy: references between them resolve
+  // (a scene's top-level objects), and none is awake before all have fields.
+  GameObject* InstantiateNodes(const Template& t, const std::vector<const TemplateNode*>& nodes,
+                               GameObject* parent, const Vec3* position, const float* rotation);
   GameObject* NewObject(const std::string& name, GameObject* parent);
   void MarkDestroy(GameObject* o);
   void FlushDestroyed();
@@ -190,6 +211,7 @@ class Engine {
   void RunDelayedDestroys();
   void DoSceneSwitch();
   bool InstantiateScene(const std::string& name, std::string* error);
+  void WriteCaptures();
 
   static Engine* current_;
   static uint32_t nextSerial_;
@@ -234,6 +256,10 @@ class Engine {
   AudioDevice* audioDevice_ = nullptr;
   TraceSink* traceSink_ = nullptr;
   ScreenCapture* capture_ = nullptr;
+  std::vector<CaptureRequest> captures_;
+  std::unique_ptr<UiInputSystem> uiInput_;
+  std::unique_ptr<AdServices> defaultAds_;
+  AdServices* ads_ = nullptr;
 };
 
 }  // namespace pf

@@ -49,9 +49,25 @@ void GameObject::ActiveChanged() {
 
 // ---- transform ----
 
+namespace {
+// Quarter turns are exact, so a pin turned by 90 degrees points straight up
+// and not a hair to the side.
+void SinCosDegrees(float deg, float& sn, float& cs) {
+  float m = std::fmod(deg, 360.0f);
+  if (m < 0) m += 360.0f;
+  if (m == 0.0f) { sn = 0; cs = 1; return; }
+  if (m == 90.0f) { sn = 1; cs = 0; return; }
+  if (m == 180.0f) { sn = 0; cs = -1; return; }
+  if (m == 270.0f) { sn = -1; cs = 0; return; }
+  float r = deg * kDegToRad;
+  cs = std::cos(r);
+  sn = std::sin(r);
+}
+}  // namespace
+
 GameObject::Affine GameObject::LocalMatrix() const {
-  float r = localRot_ * kDegToRad;
-  float cs = std::cos(r), sn = std::sin(r);
+  float cs, sn;
+  SinCosDegrees(localRot_, sn, cs);
   return {cs * localScale_.x, sn * localScale_.x, -sn * localScale_.y, cs * localScale_.y,
           localPos_.x, localPos_.y};
 }

@@ -3,6 +3,8 @@
 // panels with animation triggers. The desktop renderer draws them; headless
 // runs read them as data.
 #pragma once
+#include <climits>
+#include <cstdint>
 #include <string>
 #include "platform/core/math.h"
 #include "platform/core/trace.h"
@@ -13,7 +15,8 @@ namespace pf {
 
 using Sprite = std::string;  // sprite name; empty means none
 
-// A sprite drawn in the world.
+// A sprite drawn in the world (under a canvas its size is in reference
+// pixels, like every UI object's).
 class SpriteRenderer : public Component {
  public:
   Sprite sprite;
@@ -46,6 +49,9 @@ class Canvas : public Component {
  public:
   Vec2 referenceResolution{720, 1280};
   int sortingOrder = 0;
+  // A modal canvas (a full-screen ad) takes every pointer event while it is
+  // active: buttons of canvases below it and the world see none.
+  bool modal = false;
 };
 
 // A control bound by name to an operation of a behaviour: on a click it calls
@@ -60,8 +66,35 @@ class Button : public Component {
   bool interactable = true;
   Vec2 size{200, 100};  // reference pixels, centred on the object
 
+  // Checks the binding and logs what is broken (file, object and field).
+  void Awake() override;
   // Calls the bound operation; false (with a log line) if the binding is broken.
   bool Click();
+};
+
+class Engine;
+
+// Where the centre of a UI object (an object under a canvas) is on the
+// screen, in pixels from the bottom left. The canvas is scaled by
+// screenHeight / referenceResolution.y, its bottom left on the screen's bottom
+// left, centred horizontally when the aspect differs. False when the object
+// is under no canvas.
+bool UiScreenPoint(const GameObject& o, Vec2& pixel);
+
+// The topmost active, interactable button whose rectangle holds `pixel`
+// (higher canvas sortingOrder first, then later in the canvas's tree), or
+// null. Buttons of canvases below `minSortingOrder` are not considered.
+Button* UiButtonAt(Engine& engine, Vec2 pixel, int minSortingOrder = INT32_MIN);
+
+// Buttons and the pointer: a press on a button and a release over the same
+// button click it. The engine runs this every frame right after input is
+// polled, before any behaviour.
+class UiInputSystem {
+ public:
+  void Process(Engine& engine);
+
+ private:
+  Ref<Button> pressed_;
 };
 
 }  // namespace pf

@@ -6,6 +6,7 @@
 #include "platform/physics/physics.h"
 #include "platform/scene/camera.h"
 #include "platform/scene/engine.h"
+#include "platform/ui/ui.h"
 
 namespace pf {
 
@@ -115,8 +116,11 @@ std::optional<InputScript> InputScript::Load(const std::string& path, std::strin
 
 bool ScriptInput::TargetPixel(const std::string& name, Vec2& pixel) {
   GameObject* o = engine_.Find(name);
+  if (!o) return false;
+  // UI objects sit on their canvas, not in the world.
+  if (UiScreenPoint(*o, pixel)) return true;
   Camera* cam = engine_.mainCamera();
-  if (!o || !cam) return false;
+  if (!cam) return false;
   // Aim at the middle of the object's collider when it has one.
   Vec2 point = o->position().xy();
   std::function<Collider2D*(GameObject*)> firstCollider = [&](GameObject* g) -> Collider2D* {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include "platform/ads/test_ad_network.h"
 #include "platform/backend/headless/null_audio.h"
 #include "platform/backend/headless/script_input.h"
 #include "platform/content/template.h"
@@ -85,6 +86,12 @@ SimResult RunSimulation(const SimOptions& opt, std::ostream& traceOut) {
   }
   ScriptInput input(engine, *script);
   engine.SetInputSource(&input);
+
+  // Test ads close by themselves so scripted rounds go on.
+  if (auto* net = dynamic_cast<TestAdNetwork*>(&engine.ads())) {
+    net->SetEnabled(!opt.noAds);
+    net->SetAutoClose(opt.adAutoClose);
+  }
 
   // What to run.
   int level = opt.level;

@@ -25,6 +25,8 @@ struct SimOptions {
   std::vector<double> snapshots;
   std::vector<std::string> snapshotOf;  // names or tags; empty: every object
   bool snapshotAtEnd = false;
+  bool noAds = false;     // the test-ad network fills nothing and shows nothing
+  double adAutoClose = 3; // seconds a test ad stays up before it closes itself (0: until tapped)
 };
 
 struct SimResult {

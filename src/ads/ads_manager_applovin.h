@@ -1,0 +1,48 @@
+// The game's front to the ad mediation SDK: initialises it, creates the
+// banner and keeps one interstitial and one rewarded ad loaded, retrying
+// failed loads with an exponential back-off. One per scene that needs it; the
+// one created last is `instance`.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+#include "platform/scene/component.h"
+#include "platform/scene/handle.h"
+
+namespace pinfall {
+
+class AdsManagerApplovin : public pf::Component {
+ public:
+  static pf::Ref<AdsManagerApplovin> instance;
+  static pf::Ref<AdsManagerApplovin>& Instance;  // the same manager
+  int32_t retryAttempt = 0;
+  std::string LovinBanner;
+  std::string LovinMrec;
+  std::string LovinInters;
+  std::string LovinReward;
+  std::string LovinSdk;
+
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+
+  void InitialMaxlovin();
+  void InitializeBannerAds();
+  void ShowBannerLovin();
+  void HideBannerLovin();
+  void InitializeInterstitialAds();
+  void LoadInterstitial();
+  void ShowIntersLovin();
+  void InitializeRewardedAds();
+  void LoadRewardedAd();
+  void ShowRewardLovin();
+
+ private:
+  // Seconds before the next try after a failed load: 2^min(6, retryAttempt).
+  float BackOff();
+  // Handler tokens, removed when this manager goes so the SDK never calls a
+  // manager that is gone.
+  std::vector<std::function<void()>> unregister_;
+};
+
+}  // namespace pinfall

@@ -1,0 +1,105 @@
+#include "app/desktop_main.h"
+#include <cstdlib>
+#include <iostream>
+#include "platform/backend/desktop/desktop_app.h"
+
+namespace pinfall {
+
+struct DesktopCommands {
+  CLI::App* play = nullptr;
+  CLI::App* shot = nullptr;
+  pf::PlayOptions playOpts;
+  pf::ShotOptions shotOpts;
+  std::vector<std::string> sets;
+};
+
+namespace {
+
+bool ParseSets(const std::vector<std::string>& sets, std::map<std::string, int32_t>& out, std::string& err) {
+  for (auto& s : sets) {
+    auto eq = s.find('=');
+    char* end = nullptr;
+    long long v = eq == std::string::npos ? 0 : std::strtoll(s.c_str() + eq + 1, &end, 10);
+    if (eq == std::string::npos || eq == 0 || !end || *end || eq + 1 == s.size() || v < INT32_MIN || v > INT32_MAX) {
+      err = "--set " + s + ": expected KEY=VALUE with a 32-bit whole number";
+      return false;
+    }
+    out[s.substr(0, eq)] = int32_t(v);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::shared_ptr<DesktopCommands> AddDesktopCommands(CLI::App& app, const std::string& contentDir) {
+  auto c = std::make_shared<DesktopCommands>();
+  c->playOpts.contentDir = contentDir;
+  c->shotOpts.contentDir = contentDir;
+
+  auto* play = c->play = app.add_subcommand("play", "start the game in a window");
+  pf::PlayOptions& p = c->playOpts;
+  play->add_option("--content", p.contentDir, "content folder")->check(CLI::ExistingDirectory);
+  play->add_option("--prefs", p.prefsPath, "preference file (default: the player's own)");
+  auto* first = play->add_option("--scene", p.scene, "the first scene")->capture_default_str();
+  play->add_option("--level-file", p.levelFile, "play this level file in the game scene")
+      ->check(CLI::ExistingFile)->excludes(first);
+  play->add_option("--width", p.width, "window width in pixels")->check(CLI::Range(64, 8192))->capture_default_str();
+  play->add_option("--height", p.height, "window height in pixels")->check(CLI::Range(64, 8192))->capture_default_str();
+  play->add_option("--seed", p.seed, "random seed");
+  play->add_flag("!--no-vsync", p.vsync, "do not wait for the display");
+  play->add_flag("--no-ads", p.noAds, "turn the test ads off (no ad loads or shows)");
+  play->add_flag("--stats", p.stats, "frames a second and draw calls on the log every 5 seconds");
+  auto* testing = play->add_option_group("testing", "for tests and measurements");
+  testing->add_option("--script", p.scriptPath, "an input script played into the window")->check(CLI::ExistingFile);
+  testing->add_option("--until-scene", p.untilScene, "leave once this scene shows");
+  testing->add_option("--until-scene-after", p.untilSceneAfter, "... and this many seconds more")
+      ->check(CLI::NonNegativeNumber);
+  testing->add_option("--time-limit", p.timeLimit, "leave at this game time")->check(CLI::PositiveNumber);
+  testing->add_option("--ad-auto-close", p.adAutoClose, "a test ad closes itself after this many seconds")
+      ->check(CLI::NonNegativeNumber);
+  testing->add_flag("--fixed-step", p.fixedStep, "every frame advances 1/60 s, as fast as it can");
+  testing->add_option("--shot-at-end", p.shotAtEnd, "write the window's last frame to this PNG");
+
+  auto* shot = c->shot = app.add_subcommand("shot", "render one frame of a scene or a level to a PNG, without a screen");
+  pf::ShotOptions& s = c->shotOpts;
+  shot->add_option("--content", s.contentDir, "content folder")->check(CLI::ExistingDirectory);
+  auto* scene = shot->add_option("--scene", s.scene, "a scene by name");
+  shot->add_option("--level", s.level, "level N in the game scene")->check(CLI::Range(1, 999))->excludes(scene);
+  shot->add_option("--level-file", s.levelFile, "a level file from any path")->check(CLI::ExistingFile)->excludes(scene);
+  shot->add_flag("--bare", s.bare, "the level alone, without the game scene");
+  shot->add_option("--script", s.scriptPath, "input script")->check(CLI::ExistingFile);
+  shot->add_option("--time", s.time, "game time of the frame in seconds")->check(CLI::NonNegativeNumber);
+  shot->add_option("--out", s.out, "the PNG to write")->capture_default_str();
+  shot->add_option("--width", s.width, "picture width")->check(CLI::Range(16, 8192))->capture_default_str();
+  shot->add_option("--height", s.height, "picture height")->check(CLI::Range(16, 8192))->capture_default_str();
+  shot->add_option("--seed", s.seed, "random seed");
+  shot->add_option("--prefs", s.prefsPath, "preference file (default: in memory)");
+  shot->add_option("--set", c->sets, "KEY=VALUE written to the preferences before the run");
+  shot->add_flag("--no-ads", s.noAds, "turn the test ads off (no ad loads or shows)");
+  shot->add_option("--ad-auto-close", s.adAutoClose, "seconds a test ad stays up (0: until tapped)")
+      ->check(CLI::NonNegativeNumber)->capture_default_str();
+  shot->add_flag("--stats", s.stats, "print one JSON line about the frame (draw calls, items, drops)");
+  shot->add_flag("--quiet", s.quiet, "no log lines");
+  return c;
+}
+
+bool RunDesktopCommand(const DesktopCommands& c, int& exitCode) {
+  if (c.play && *c.play) {
+    exitCode = pf::RunPlay(c.playOpts);
+    return true;
+  }
+  if (c.shot && *c.shot) {
+    pf::ShotOptions s = c.shotOpts;
+    std::string err;
+    if (!ParseSets(c.sets, s.prefsSet, err)) {
+      std::cerr << "pinfall: " << err << "\n";
+      exitCode = 3;
+      return true;
+    }
+    exitCode = pf::RunShot(s);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace pinfall

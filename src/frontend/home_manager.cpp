@@ -1,0 +1,147 @@
+#include "frontend/home_manager.h"
+#include <string>
+#include "audio/sound_manager.h"
+#include "platform/scene/engine.h"
+#include "platform/ui/animator.h"
+
+namespace pinfall {
+
+pf::Ref<HomeManager> HomeManager::_instance;
+
+namespace {
+constexpr int32_t kLifePrice = 500;
+constexpr int32_t kMaxLives = 3;
+constexpr float kFadeRate = 0.35f;  // alpha per second
+}  // namespace
+
+void HomeManager::Awake() {
+  _instance = this;
+  pf::PrefStore& prefs = engine().prefs();
+  if (prefs.GetInt("StartGame") != 0) return;
+  // First run on this device.
+  prefs.SetInt("StartGame", 1);
+  prefs.SetInt("Coin", 200);
+  prefs.SetInt("Life", 3);
+  prefs.SetInt("Sound", 1);
+  prefs.SetInt("Music", 1);
+  prefs.SetInt("Vir", 1);
+  prefs.SetInt("LockLevel", 1);
+}
+
+void HomeManager::Start() {
+  if (auto* t = lockLevelText.get()) t->text = "LEVEL " + std::to_string(engine().prefs().GetInt("LockLevel"));
+  UpdateCoinText();
+  UpdateSetting();
+}
+
+void HomeManager::UpdateCoinText() {
+  if (auto* t = coinText.get()) t->text = std::to_string(engine().prefs().GetInt("Coin"));
+}
+
+void HomeManager::UpdateLive(int32_t life) {
+  if (life < 0 || life > kMaxLives) return;  // an impossible count leaves the markers as they are
+  const pf::ObjRef* markers[] = {&frontLife1, &frontLife2, &frontLife3};
+  for (int i = 0; i < kMaxLives; ++i)
+    if (auto* m = markers[i]->get()) m->SetActive(i < life);
+}
+
+void HomeManager::UpdateSetting() {
+  pf::PrefStore& prefs = engine().prefs();
+  bool music = prefs.GetInt("Music") == 1;
+  bool sound = prefs.GetInt("Sound") == 1;
+  bool vir = prefs.GetInt("Vir") == 1;
+  if (auto* sm = SoundManager::Instance.get()) {
+    if (auto* src = sm->MusicSource.get()) src->SetMute(!music);
+    if (auto* src = sm->EffectsSource.get()) src->SetMute(!sound);
+  }
+  // Vibration is a stored and shown setting only: nothing in the game vibrates.
+  if (auto* img = musicImg.get()) img->sprite = music ? onBtn : offBtn;
+  if (auto* img = soundImg.get()) img->sprite = sound ? onBtn : offBtn;
+  if (auto* img = virImg.get()) img->sprite = vir ? onBtn : offBtn;
+}
+
+void HomeManager::Toggle(const char* key) {
+  pf::PrefStore& prefs = engine().prefs();
+  prefs.SetInt(key, prefs.GetInt(key) == 1 ? 0 : 1);  // absent or corrupt turns on
+  UpdateSetting();
+}
+
+void HomeManager::ToggleMusic() { Toggle("Music"); }
+void HomeManager::ToggleSound() { Toggle("Sound"); }
+void HomeManager::ToggleVir() { Toggle("Vir"); }
+
+void HomeManager::Open(const pf::ObjRef& panel) {
+  if (auto* p = panel.get()) p->SetActive(true);
+}
+
+void HomeManager::Close(const pf::ObjRef& panel) {
+  // The panel's closing animation deactivates it when it ends.
+  pf::GameObject* p = panel.get();
+  if (!p) return;
+  if (auto* a = p->GetComponent<pf::Animator>()) a->SetTrigger("Close");
+  else p->engine().log().Write("HomeManager: panel \"" + p->PathName() + "\" has no Animator to close it");
+}
+
+void HomeManager::ShowLevelPanel() {
+  if (engine().prefs().GetInt("Life") < 1) {
+    ShowOutOfLife();
+    return;
+  }
+  Open(levelSelector);
+}
+
+void HomeManager::ShowOutOfLife() {
+  Open(outLifePanel);
+  UpdateLive(engine().prefs().GetInt("Life"));
+}
+
+void HomeManager::ShowSettingPanel() { Open(settingPanel); }
+void HomeManager::ShowMoreCoin() { Open(moreCoinPanel); }
+void HomeManager::CloseSettingPanel() { Close(settingPanel); }
+void HomeManager::HideOutOfLife() { Close(outLifePanel); }
+void HomeManager::HideMoreCoin() { Close(moreCoinPanel); }
+void HomeManager::HideLevelPanel() { Close(levelSelector); }
+
+void HomeManager::MoreLive() {
+  pf::PrefStore& prefs = engine().prefs();
+  int32_t coin = prefs.GetInt("Coin");
+  int32_t life = prefs.GetInt("Life");
+  if (coin >= kLifePrice && life <= kMaxLives - 1) {
+    prefs.SetInt("Coin", coin - kLifePrice);
+    UpdateCoinText();
+    prefs.SetInt("Life", life + 1);
+    UpdateLive(life + 1);
+  } else if (coin < kLifePrice) {
+    ShowMoreCoin();
+  }
+  // Lives already full: nothing to buy.
+}
+
+// There is no shop.
+void HomeManager::MoreCoin() {}
+void HomeManager::Restore() {}
+
+void HomeManager::LoadLevel(int32_t _level) {
+  engine().prefs().SetInt("CurrentLevel", _level);
+  HideLevelPanel();
+  if (auto* p = homePanel.get()) p->SetActive(false);
+  StartCoroutine(Fading());
+}
+
+pf::Routine HomeManager::Fading() {
+  co_await pf::WaitForSeconds(0.5);
+  if (auto* p = loadingPanel.get()) p->SetActive(true);
+  engine().LoadScene("MainGame");
+  float alpha = 1;
+  while (true) {
+    if (auto* m = loadingMask.get()) m->color = {0, 0, 0, alpha};
+    co_await pf::NextFrame();
+    alpha -= kFadeRate * engine().deltaTime();
+    if (alpha < 0) {
+      if (auto* p = loadingPanel.get()) p->SetActive(false);
+      co_return;
+    }
+  }
+}
+
+}  // namespace pinfall

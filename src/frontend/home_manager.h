@@ -1,0 +1,62 @@
+// The home screen's controller: first-run values, the level and coin labels,
+// the three settings, the panels, buying a life, and the hand-over to the
+// game scene behind a black mask.
+#pragma once
+#include "platform/core/routine.h"
+#include "platform/scene/component.h"
+#include "platform/scene/handle.h"
+#include "platform/ui/ui.h"
+
+namespace pinfall {
+
+class HomeManager : public pf::Component {
+ public:
+  pf::ObjRef levelSelector;
+  pf::ObjRef homePanel;
+  pf::ObjRef loadingPanel;
+  pf::ObjRef settingPanel;
+  pf::ObjRef outLifePanel;
+  pf::ObjRef moreCoinPanel;
+  pf::ObjRef frontLife1, frontLife2, frontLife3;
+  pf::Ref<pf::Image> loadingMask;
+  pf::Ref<pf::Image> musicImg, soundImg, virImg;
+  pf::Sprite onBtn, offBtn;
+  static pf::Ref<HomeManager> _instance;
+  pf::Ref<pf::Text> coinText;
+  pf::Ref<pf::Text> lockLevelText;
+
+  void Awake() override;
+  void Start() override;
+
+  // Display
+  void UpdateCoinText();
+  void UpdateLive(int32_t life);
+  void UpdateSetting();
+  // Settings
+  void ToggleMusic();
+  void ToggleSound();
+  void ToggleVir();
+  // Panels
+  void ShowLevelPanel();
+  void ShowOutOfLife();
+  void ShowSettingPanel();
+  void ShowMoreCoin();
+  void CloseSettingPanel();
+  void HideOutOfLife();
+  void HideMoreCoin();
+  void HideLevelPanel();
+  // Lives and coins
+  void MoreLive();
+  void MoreCoin();
+  void Restore();
+  // Starting a level
+  void LoadLevel(int32_t _level);
+  pf::Routine Fading();
+
+ private:
+  void Toggle(const char* key);
+  static void Open(const pf::ObjRef& panel);
+  static void Close(const pf::ObjRef& panel);
+};
+
+}  // namespace pinfall

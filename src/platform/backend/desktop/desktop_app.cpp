@@ -1,0 +1,353 @@
+#include "platform/backend/desktop/desktop_app.h"
+#include <SDL.h>
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include "platform/backend/desktop/desktop_window.h"
+#include "platform/backend/desktop/gl_capture.h"
+#include "platform/backend/desktop/openal_audio.h"
+#include "platform/backend/desktop/sdl_input.h"
+#include "platform/ads/test_ad_network.h"
+#include "platform/backend/headless/script_input.h"
+#include "platform/core/prefs.h"
+#include "platform/render/frame_builder.h"
+#include "platform/render/gl/gl_renderer.h"
+#include "platform/scene/camera.h"
+#include "platform/scene/engine.h"
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#endif
+#include <stb/stb_image_write.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace fs = std::filesystem;
+
+namespace pf {
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+constexpr double kLongestFrame = 0.1;  // a stall is not replayed as a burst of physics
+
+bool SceneExists(const std::string& contentDir, const std::string& name) {
+  std::error_code ec;
+  return fs::is_regular_file(fs::path(contentDir) / "scenes" / (name + ".json"), ec);
+}
+
+// The level alone, under the default camera of headless runs.
+bool StartBareLevel(Engine& e, int level, std::string* err) {
+  Template t = e.LoadTemplate("levels/Level " + std::to_string(level), err);
+  if (!t) return false;
+  GameObject* cam = e.CreateObject("Main Camera");
+  cam->SetTag("MainCamera");
+  cam->SetPosition({0, 0, -10});
+  cam->AddComponent<Camera>()->orthographicSize = 8;
+  e.Instantiate(t, nullptr);
+  return true;
+}
+
+// What `pinfall sim` would run for the same options.
+bool SetUpRun(Engine& e, const std::string& scene, int level, const std::string& levelFile, bool bare,
+              std::string* err) {
+  if (!levelFile.empty()) {
+    Template t = e.templates().LoadFile(levelFile, err);
+    if (!t) return false;
+    if (level <= 0) level = 1;
+    e.templates().Put("levels/Level " + std::to_string(level), t);
+  }
+  if (!scene.empty()) return e.LoadSceneNow(scene, err);
+  if (level <= 0) {
+    if (err) *err = "nothing to draw: give --scene, --level or --level-file";
+    return false;
+  }
+  e.prefs().SetInt("CurrentLevel", level);
+  if (!bare && SceneExists(e.config().contentDir, "MainGame")) return e.LoadSceneNow("MainGame", err);
+  return StartBareLevel(e, level, err);
+}
+
+bool WritePngFile(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba, std::string* err) {
+  std::error_code ec;
+  fs::path p(path);
+  if (p.has_parent_path()) fs::create_directories(p.parent_path(), ec);
+  if (!stbi_write_png(path.c_str(), w, h, 4, rgba.data(), w * 4)) {
+    if (err) *err = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
+// The window's events first, then a script (tests), each frame.
+class CombinedInput : public InputSource {
+ public:
+  CombinedInput(InputSource& a, InputSource* b) : a_(a), b_(b) {}
+  void Poll(Input& in, double time, uint64_t frame) override {
+    a_.Poll(in, time, frame);
+    if (b_) b_->Poll(in, time, frame);
+  }
+
+ private:
+  InputSource& a_;
+  InputSource* b_;
+};
+
+// Everything a run owns, torn down in a safe order: the scene goes first,
+// while its sound, input and capture still exist.
+struct Session {
+  DesktopWindow window;
+  GlRenderer renderer;  // uses the window's context: goes before it
+  std::unique_ptr<OpenAlAudio> audio;
+  std::unique_ptr<FilePrefStore> prefs;
+  FrameBuilder builder;
+  std::unique_ptr<Engine> engine;
+  std::unique_ptr<GlCapture> capture;
+  std::unique_ptr<SdlInput> sdl;
+  std::unique_ptr<ScriptInput> script;
+  std::unique_ptr<CombinedInput> input;
+  ~Session() { engine.reset(); }
+};
+
+bool OpenGraphics(Session& s, const WindowOptions& w, std::string* err) {
+  if (!s.window.Open(w, err)) return false;
+  return s.renderer.Init(err);
+}
+
+void MakeEngine(Session& s, const std::string& contentDir, int w, int h, uint64_t seed,
+                std::function<void(const std::string&)> logLine) {
+  EngineConfig cfg;
+  cfg.contentDir = contentDir;
+  cfg.screenWidth = w;
+  cfg.screenHeight = h;
+  cfg.seed = seed;
+  s.engine = std::make_unique<Engine>(cfg);
+  if (logLine) s.engine->log().AddSink(std::move(logLine));
+  s.capture = std::make_unique<GlCapture>(*s.engine, s.builder, s.renderer);
+  s.engine->SetScreenCapture(s.capture.get());
+}
+
+void SetUpTestAds(Engine& e, bool noAds, double autoClose) {
+  if (auto* net = dynamic_cast<TestAdNetwork*>(&e.ads())) {
+    net->SetEnabled(!noAds);
+    net->SetAutoClose(autoClose);
+  }
+}
+
+bool LoadScript(Session& s, const std::string& path, std::string* err) {
+  if (path.empty()) return true;
+  std::optional<InputScript> sc = InputScript::Load(path, err);
+  if (!sc) return false;
+  s.script = std::make_unique<ScriptInput>(*s.engine, *sc);
+  return true;
+}
+
+void SleepUntil(uint64_t deadline) {
+  const uint64_t freq = SDL_GetPerformanceFrequency();
+  while (true) {
+    uint64_t now = SDL_GetPerformanceCounter();
+    if (now >= deadline) return;
+    double left = double(deadline - now) / double(freq);
+    if (left > 0.002) SDL_Delay(Uint32((left - 0.0015) * 1000.0));
+  }
+}
+
+}  // namespace
+
+int RunPlay(const PlayOptions& o) {
+  Session s;
+  std::string err;
+  WindowOptions wo;
+  wo.width = o.width;
+  wo.height = o.height;
+  wo.vsync = o.vsync;
+  if (!OpenGraphics(s, wo, &err)) {
+    std::cerr << "pinfall: " << err << "\n";
+    return 3;
+  }
+  int dw = 0, dh = 0;
+  s.window.DrawableSize(dw, dh);
+  auto say = [](const std::string& line) { std::cout << line << std::endl; };
+  MakeEngine(s, o.contentDir, dw, dh, o.seed, say);
+  Engine& e = *s.engine;
+  say("pinfall: " + s.renderer.description() + ", video \"" + s.window.videoDriver() + "\"" +
+      (s.window.vsync() ? ", vsync" : ", no vsync: paced by the clock"));
+
+  std::string prefsPath = o.prefsPath.empty() ? FilePrefStore::DefaultPath() : o.prefsPath;
+  s.prefs = std::make_unique<FilePrefStore>(prefsPath, [&e](const std::string& l) { e.log().Write(l); });
+  e.SetPrefs(s.prefs.get());
+  s.audio = std::make_unique<OpenAlAudio>([&e](const std::string& l) { e.log().Write(l); });
+  e.SetAudioDevice(s.audio.get());
+  s.builder.LoadResources(o.contentDir, &e.log());
+  s.sdl = std::make_unique<SdlInput>(e, s.window);
+  if (!LoadScript(s, o.scriptPath, &err)) {
+    std::cerr << "pinfall: " << err << "\n";
+    return 3;
+  }
+  s.input = std::make_unique<CombinedInput>(*s.sdl, s.script.get());
+  e.SetInputSource(s.input.get());
+  SetUpTestAds(e, o.noAds, o.adAutoClose);
+
+  // The first scene; while the front end is not there, the nearest thing.
+  bool started = false;
+  if (!o.levelFile.empty()) {
+    started = SetUpRun(e, "", 1, o.levelFile, false, &err);
+  } else if (SceneExists(o.contentDir, o.scene)) {
+    started = e.LoadSceneNow(o.scene, &err);
+  } else {
+    for (const char* alt : {"MainHome", "MainGame"})
+      if (SceneExists(o.contentDir, alt)) {
+        e.log().Write("pinfall: the start scene \"" + o.scene + "\" is missing; starting with \"" + alt + "\"");
+        started = e.LoadSceneNow(alt, &err);
+        break;
+      }
+    std::string demo = o.contentDir + "/demo/Demo.json";
+    if (!started && err.empty() && fs::exists(demo)) {
+      e.log().Write("pinfall: the start scene \"" + o.scene + "\" is missing; playing the demo level");
+      started = SetUpRun(e, "", 1, demo, true, &err);
+    }
+    if (!started && err.empty()) err = "no scene to start: content/scenes/" + o.scene + ".json is missing";
+  }
+  if (!started) {
+    std::cerr << "pinfall: " << err << "\n";
+    return 3;
+  }
+
+  DrawList list;
+  const uint64_t freq = SDL_GetPerformanceFrequency();
+  uint64_t last = SDL_GetPerformanceCounter(), deadline = last;
+  uint64_t statsStart = last;
+  int statsFrames = 0;
+  bool first = true;
+  double reachedAt = -1;
+  int code = 0;
+  while (true) {
+    uint64_t now = SDL_GetPerformanceCounter();
+    double dt = first || o.fixedStep ? kFrame : std::min(kLongestFrame, double(now - last) / double(freq));
+    last = now;
+    first = false;
+    e.SetNextFrameTime(dt);
+    e.Step();
+    if (s.sdl->quitRequested() || e.quitRequested()) break;
+
+    s.window.DrawableSize(dw, dh);
+    s.builder.Build(e, dw, dh, list);
+    s.renderer.Render(list, s.builder.atlas(), 0);
+
+    bool done = false;
+    if (!o.untilScene.empty() && e.sceneName() == o.untilScene) {
+      if (reachedAt < 0) reachedAt = e.time();
+      done = e.time() + 1e-9 >= reachedAt + o.untilSceneAfter;
+    }
+    if (!done && o.timeLimit > 0 && e.time() >= o.timeLimit) {
+      done = true;
+      code = o.untilScene.empty() ? 0 : 2;
+      if (!o.untilScene.empty())
+        std::cerr << "pinfall: still in \"" << e.sceneName() << "\" at " << e.time() << " s, never reached \""
+                  << o.untilScene << "\"\n";
+    }
+    if (done && !o.shotAtEnd.empty()) {
+      std::vector<uint8_t> px;
+      s.renderer.ReadPixels(0, dw, dh, px);
+      if (!WritePngFile(o.shotAtEnd, dw, dh, px, &err)) std::cerr << "pinfall: " << err << "\n";
+    }
+    s.window.Swap();
+    if (done) break;
+
+    ++statsFrames;
+    uint64_t after = SDL_GetPerformanceCounter();
+    if (o.stats && after - statsStart >= 5 * freq) {
+      double secs = double(after - statsStart) / double(freq);
+      char line[200];
+      std::snprintf(line, sizeof line, "renderer: %.1f frames a second, %d draw calls, %d drops, scene \"%s\"",
+                    double(statsFrames) / secs, list.drawCalls(), s.builder.stats().drops, e.sceneName().c_str());
+      say(line);
+      statsStart = after;
+      statsFrames = 0;
+    }
+    if (!o.fixedStep) {
+      // The engine's target frame rate (60 unless the game says otherwise);
+      // vsync, when there is one, holds the swap to the display as well.
+      int fps = e.targetFrameRate() > 0 ? e.targetFrameRate() : 60;
+      uint64_t period = freq / uint64_t(fps);
+      deadline += period;
+      if (after > deadline + period) deadline = after;  // fell behind: do not race to catch up
+      SleepUntil(deadline);
+    }
+  }
+  return code;
+}
+
+int RunShot(const ShotOptions& o) {
+  Session s;
+  std::string err;
+  WindowOptions wo;
+  wo.visible = false;
+  wo.offscreen = true;
+  wo.width = 64;
+  wo.height = 64;
+  wo.vsync = false;
+  if (!OpenGraphics(s, wo, &err)) {
+    // No EGL for the off-screen driver: a display will do, if there is one.
+    std::string first = err;
+    wo.offscreen = false;
+    err.clear();
+    if (!OpenGraphics(s, wo, &err)) {
+      std::cerr << "pinfall: cannot draw without a screen: " << first << "; nor with one: " << err << "\n";
+      return 3;
+    }
+  }
+  if (o.width < 16 || o.height < 16 || o.width > 8192 || o.height > 8192) {
+    std::cerr << "pinfall: --width and --height must be 16 to 8192\n";
+    return 3;
+  }
+  std::function<void(const std::string&)> logLine;
+  if (!o.quiet) logLine = [](const std::string& l) { std::cerr << "log: " << l << "\n"; };
+  MakeEngine(s, o.contentDir, o.width, o.height, o.seed, logLine);
+  Engine& e = *s.engine;
+  if (!o.prefsPath.empty()) {
+    s.prefs = std::make_unique<FilePrefStore>(o.prefsPath, [&e](const std::string& l) { e.log().Write(l); });
+    e.SetPrefs(s.prefs.get());
+  }
+  for (auto& [k, v] : o.prefsSet) e.prefs().SetInt(k, v);
+  s.builder.LoadResources(o.contentDir, &e.log());
+  if (!LoadScript(s, o.scriptPath, &err)) {
+    std::cerr << "pinfall: " << err << "\n";
+    return 3;
+  }
+  if (s.script) e.SetInputSource(s.script.get());
+  SetUpTestAds(e, o.noAds, o.adAutoClose);
+  if (!SetUpRun(e, o.scene, o.level, o.levelFile, o.bare, &err)) {
+    std::cerr << "pinfall: " << err << "\n";
+    return 3;
+  }
+  // Fixed frames, as the simulator runs: the same options give the same picture.
+  while (true) {
+    e.Step();
+    if (e.time() + kFrame > o.time + 1e-9 || e.quitRequested()) break;
+  }
+  DrawList list;
+  s.builder.Build(e, o.width, o.height, list);
+  std::vector<uint8_t> px;
+  if (!s.renderer.RenderToPixels(list, s.builder.atlas(), px, &err) || !WritePngFile(o.out, o.width, o.height, px, &err)) {
+    std::cerr << "pinfall: " << err << "\n";
+    return 3;
+  }
+  if (o.stats) {
+    const FrameStats& st = s.builder.stats();
+    Json j = {{"out", o.out},          {"width", o.width},         {"height", o.height},
+              {"scene", e.sceneName()}, {"time", e.time()},         {"drawCalls", list.drawCalls()},
+              {"items", st.items},     {"culled", st.culled},      {"drops", st.drops},
+              {"uiElements", st.uiElements}, {"vertices", st.vertices}};
+    std::cout << j.dump() << std::endl;
+  }
+  return 0;
+}
+
+}  // namespace pf

@@ -1,0 +1,56 @@
+// The game on a desktop: `play` in a window, and `shot`, a frame of a scene
+// or a level rendered to a PNG without any visible screen.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace pf {
+
+struct PlayOptions {
+  std::string contentDir = "content";
+  std::string prefsPath;          // empty: the default preference file
+  std::string scene = "Start";    // the first scene
+  std::string levelFile;          // instead: this level file, played in the game scene
+  int width = 450, height = 800;  // window size, portrait
+  uint64_t seed = 1;
+  bool vsync = true;
+  bool noAds = false;       // the test-ad network fills nothing and shows nothing
+  double adAutoClose = 0;   // > 0: a test ad closes itself after this many seconds
+  // For tests and measurements.
+  std::string scriptPath;   // an input script played into the window's input
+  std::string untilScene;   // leave (code 0) once this scene has shown a frame
+  double untilSceneAfter = 0;  // ... and this many seconds more
+  double timeLimit = 0;     // > 0: leave (code 2) at this game time
+  bool fixedStep = false;   // every frame advances 1/60 s, without pacing
+  std::string shotAtEnd;    // the window's last frame as a PNG
+  bool stats = false;       // frames per second and draw calls on the log every 5 s
+};
+
+// 0 when the player leaves (or a test's goal is met), 2 at a time limit,
+// 3 when the game cannot start.
+int RunPlay(const PlayOptions& options);
+
+struct ShotOptions {
+  std::string contentDir = "content";
+  std::string scene;       // a scene by name, or ...
+  int level = 0;           // level N in the game scene, or ...
+  std::string levelFile;   // a level file from any path
+  bool bare = false;       // the level alone under a default camera
+  std::string scriptPath;
+  double time = 0;         // game time of the frame
+  std::string out = "shot.png";
+  int width = 720, height = 1280;
+  uint64_t seed = 1;
+  std::string prefsPath;   // empty: in memory
+  std::map<std::string, int32_t> prefsSet;
+  bool noAds = false;
+  double adAutoClose = 3;  // as headless runs: scripted rounds go on past an ad
+  bool stats = false;      // one JSON line about the frame on standard output
+  bool quiet = false;      // no log lines
+};
+
+// 0 when the PNG was written, 3 on an error (said on standard error).
+int RunShot(const ShotOptions& options);
+
+}  // namespace pf

@@ -1,0 +1,58 @@
+#include "platform/render/atlas.h"
+#include <algorithm>
+
+namespace pf {
+
+namespace {
+constexpr int kPad = 2;  // texels between regions
+}
+
+Atlas::Atlas() : rgba_(size_t(kSize) * kSize * 4, 0) {
+  // A 16 x 16 white block: its middle stays white at every mipmap level a
+  // flat shape can be sampled at.
+  AtlasRegion w;
+  Allocate(16, 16, w);
+  std::vector<uint8_t> white(16 * 16 * 4, 255);
+  Put(w, white.data());
+  white_ = {(float(w.x) + 8.0f) / kSize, (float(w.y) + 8.0f) / kSize};
+}
+
+bool Atlas::Allocate(int w, int h, AtlasRegion& out) {
+  if (w <= 0 || h <= 0 || w + 2 * kPad > kSize || h + 2 * kPad > kSize) return false;
+  if (shelfX_ + w + 2 * kPad > kSize) {
+    shelfY_ += shelfH_;
+    shelfX_ = 0;
+    shelfH_ = 0;
+  }
+  if (shelfY_ + h + 2 * kPad > kSize) return false;
+  out.x = shelfX_ + kPad;
+  out.y = shelfY_ + kPad;
+  out.w = w;
+  out.h = h;
+  out.uv0 = {float(out.x) / kSize, float(out.y) / kSize};
+  out.uv1 = {float(out.x + w) / kSize, float(out.y + h) / kSize};
+  shelfX_ += w + 2 * kPad;
+  shelfH_ = std::max(shelfH_, h + 2 * kPad);
+  return true;
+}
+
+void Atlas::Put(const AtlasRegion& r, const uint8_t* rgba) {
+  for (int row = 0; row < r.h; ++row)
+    std::copy(rgba + size_t(row) * r.w * 4, rgba + size_t(row + 1) * r.w * 4,
+              rgba_.begin() + (size_t(r.y + row) * kSize + r.x) * 4);
+  ++version_;
+}
+
+void Atlas::PutAlpha(const AtlasRegion& r, const uint8_t* alpha, int stride) {
+  for (int row = 0; row < r.h; ++row) {
+    uint8_t* dst = &rgba_[(size_t(r.y + row) * kSize + r.x) * 4];
+    const uint8_t* src = alpha + size_t(row) * stride;
+    for (int x = 0; x < r.w; ++x) {
+      dst[x * 4 + 0] = dst[x * 4 + 1] = dst[x * 4 + 2] = 255;
+      dst[x * 4 + 3] = src[x];
+    }
+  }
+  ++version_;
+}
+
+}  // namespace pf

@@ -1,0 +1,298 @@
+#include "platform/render/mesh_builder.h"
+#include <algorithm>
+#include <cmath>
+
+namespace pf {
+
+namespace {
+
+constexpr float kFringe = 1.0f;  // pixels of soft edge
+constexpr float kPi = 3.14159265358979f;
+
+float Cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
+float Dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
+
+float SignedArea(const Vec2* p, int n) {
+  float a = 0;
+  for (int i = 0; i < n; ++i) a += Cross(p[i], p[(i + 1) % n]);
+  return a * 0.5f;
+}
+
+uint32_t WithAlpha(uint32_t rgba, float k) {
+  uint32_t a = uint32_t(float(rgba >> 24) * Clamp01(k) + 0.5f);
+  return (rgba & 0x00FFFFFFu) | (a << 24);
+}
+
+// Miter offsets of a closed outline: unit outward normals scaled so that the
+// offset edges stay parallel; long spikes are cut short.
+void Miters(const std::vector<Vec2>& p, bool ccw, bool closed, std::vector<Vec2>& out) {
+  int n = int(p.size());
+  out.resize(size_t(n));
+  auto edgeNormal = [&](int i, int j) {
+    Vec2 e = p[size_t(j)] - p[size_t(i)];
+    Vec2 nrm = Vec2{e.y, -e.x}.Normalized();
+    return ccw ? nrm : -nrm;
+  };
+  for (int i = 0; i < n; ++i) {
+    bool first = !closed && i == 0, last = !closed && i == n - 1;
+    Vec2 n1 = first ? edgeNormal(0, 1) : edgeNormal((i + n - 1) % n, i);
+    Vec2 n2 = last ? edgeNormal(n - 2, n - 1) : edgeNormal(i, (i + 1) % n);
+    Vec2 m = n1 + n2;
+    float k = 1.0f + Dot(n1, n2);
+    if (k < 0.25f) k = 0.25f;  // miter limit (about 2x)
+    out[size_t(i)] = m * (1.0f / k);
+  }
+}
+
+// Ear clipping of a simple polygon given counter-clockwise.
+void Triangulate(const std::vector<Vec2>& p, std::vector<int>& tris) {
+  tris.clear();
+  int n = int(p.size());
+  std::vector<int> idx(static_cast<size_t>(n), 0);
+  for (int i = 0; i < n; ++i) idx[size_t(i)] = i;
+  auto inside = [](Vec2 a, Vec2 b, Vec2 c, Vec2 q) {
+    return Cross(b - a, q - a) >= 0 && Cross(c - b, q - b) >= 0 && Cross(a - c, q - c) >= 0;
+  };
+  int guard = 0;
+  while (idx.size() > 3 && guard < n * n) {
+    ++guard;
+    bool clipped = false;
+    int m = int(idx.size());
+    for (int i = 0; i < m; ++i) {
+      int ia = idx[size_t((i + m - 1) % m)], ib = idx[size_t(i)], ic = idx[size_t((i + 1) % m)];
+      Vec2 a = p[size_t(ia)], b = p[size_t(ib)], c = p[size_t(ic)];
+      if (Cross(b - a, c - b) <= 1e-7f) continue;  // reflex or flat
+      bool ear = true;
+      for (int k = 0; k < m && ear; ++k) {
+        int iq = idx[size_t(k)];
+        if (iq == ia || iq == ib || iq == ic) continue;
+        if (inside(a, b, c, p[size_t(iq)])) ear = false;
+      }
+      if (!ear) continue;
+      tris.push_back(ia);
+      tris.push_back(ib);
+      tris.push_back(ic);
+      idx.erase(idx.begin() + i);
+      clipped = true;
+      break;
+    }
+    if (!clipped) break;  // not simple: fan what is left
+  }
+  for (size_t i = 1; i + 1 < idx.size(); ++i) {
+    tris.push_back(idx[0]);
+    tris.push_back(idx[i]);
+    tris.push_back(idx[i + 1]);
+  }
+}
+
+}  // namespace
+
+uint16_t MeshBuilder::Reserve(size_t nv) {
+  bool fresh = list_.cmds.empty();
+  if (!fresh) {
+    const DrawCmd& c = list_.cmds.back();
+    fresh = c.pass != pass_ || c.pipeline != pipeline_ || list_.vertices.size() - c.baseVertex + nv > 65535;
+  }
+  if (fresh) {
+    DrawCmd c;
+    c.pass = pass_;
+    c.pipeline = pipeline_;
+    c.baseVertex = uint32_t(list_.vertices.size());
+    c.firstIndex = uint32_t(list_.indices.size());
+    list_.cmds.push_back(c);
+  }
+  return uint16_t(list_.vertices.size() - list_.cmds.back().baseVertex);
+}
+
+void MeshBuilder::Fringed(const Vec2* p, int n, uint32_t rgba, const std::vector<int>* tris) {
+  // Drop repeated points: they have no normal.
+  pts_.clear();
+  for (int i = 0; i < n; ++i)
+    if (pts_.empty() || Vec2::Distance(pts_.back(), p[i]) > 1e-3f) pts_.push_back(p[i]);
+  while (pts_.size() > 1 && Vec2::Distance(pts_.back(), pts_.front()) <= 1e-3f) pts_.pop_back();
+  if (pts_.size() < 3) return;
+  float area = SignedArea(pts_.data(), int(pts_.size()));
+  if (std::fabs(area) < 1e-4f) return;
+  bool ccw = area > 0;
+  Miters(pts_, ccw, true, normals_);
+  int m = int(pts_.size());
+  uint16_t base = Reserve(size_t(m) * 2);
+  Vec2 uv = white_;
+  uint32_t clear = rgba & 0x00FFFFFFu;
+  for (int i = 0; i < m; ++i) {
+    V(pts_[size_t(i)] - normals_[size_t(i)] * (kFringe * 0.5f), uv, rgba);   // inner: 2i
+    V(pts_[size_t(i)] + normals_[size_t(i)] * (kFringe * 0.5f), uv, clear);  // outer: 2i+1
+  }
+  if (tris) {
+    for (size_t k = 0; k + 2 < tris->size(); k += 3)
+      T(base + 2 * (*tris)[k], base + 2 * (*tris)[k + 1], base + 2 * (*tris)[k + 2]);
+  } else {
+    for (int i = 1; i + 1 < m; ++i) T(base, base + 2 * i, base + 2 * (i + 1));
+  }
+  for (int i = 0; i < m; ++i) {
+    int j = (i + 1) % m;
+    T(base + 2 * i, base + 2 * i + 1, base + 2 * j + 1);
+    T(base + 2 * i, base + 2 * j + 1, base + 2 * j);
+  }
+}
+
+void MeshBuilder::FillConvex(const Vec2* p, int n, uint32_t rgba) {
+  if (n < 3 || (rgba >> 24) == 0) return;
+  Fringed(p, n, rgba, nullptr);
+}
+
+void MeshBuilder::FillPolygon(const Vec2* p, int n, uint32_t rgba) {
+  if (n < 3 || (rgba >> 24) == 0) return;
+  std::vector<Vec2> ccw(p, p + n);
+  if (SignedArea(ccw.data(), n) < 0) std::reverse(ccw.begin(), ccw.end());
+  // Convex polygons need no ear clipping.
+  bool convex = true;
+  for (int i = 0; i < n && convex; ++i)
+    if (Cross(ccw[size_t((i + 1) % n)] - ccw[size_t(i)], ccw[size_t((i + 2) % n)] - ccw[size_t((i + 1) % n)]) < 0)
+      convex = false;
+  if (convex) {
+    Fringed(ccw.data(), n, rgba, nullptr);
+    return;
+  }
+  // Ear clipping works on the same de-duplicated points the fringe uses.
+  std::vector<Vec2> clean;
+  for (auto& q : ccw)
+    if (clean.empty() || Vec2::Distance(clean.back(), q) > 1e-3f) clean.push_back(q);
+  while (clean.size() > 1 && Vec2::Distance(clean.back(), clean.front()) <= 1e-3f) clean.pop_back();
+  if (clean.size() < 3) return;
+  Triangulate(clean, tris_);
+  std::vector<int> tris = tris_;
+  Fringed(clean.data(), int(clean.size()), rgba, &tris);
+}
+
+void MeshBuilder::Stroke(const Vec2* p, int n, bool closed, float width, uint32_t rgba) {
+  if (n < 2 || (rgba >> 24) == 0 || width <= 0) return;
+  pts_.clear();
+  for (int i = 0; i < n; ++i)
+    if (pts_.empty() || Vec2::Distance(pts_.back(), p[i]) > 1e-3f) pts_.push_back(p[i]);
+  if (closed)
+    while (pts_.size() > 1 && Vec2::Distance(pts_.back(), pts_.front()) <= 1e-3f) pts_.pop_back();
+  int m = int(pts_.size());
+  if (m < 2) return;
+  if (closed && m < 3) closed = false;
+  // Lines thinner than the fringe fade instead of thinning.
+  if (width < kFringe) {
+    rgba = WithAlpha(rgba, width / kFringe);
+    width = kFringe;
+  }
+  Miters(pts_, true, closed, normals_);
+  float inner = width * 0.5f - kFringe * 0.5f, outer = width * 0.5f + kFringe * 0.5f;
+  uint16_t base = Reserve(size_t(m) * 4);
+  uint32_t clear = rgba & 0x00FFFFFFu;
+  for (int i = 0; i < m; ++i) {
+    Vec2 q = pts_[size_t(i)], nn = normals_[size_t(i)];
+    V(q + nn * outer, white_, clear);
+    V(q + nn * inner, white_, rgba);
+    V(q - nn * inner, white_, rgba);
+    V(q - nn * outer, white_, clear);
+  }
+  int segs = closed ? m : m - 1;
+  for (int s = 0; s < segs; ++s) {
+    int i = s, j = (s + 1) % m;
+    for (int k = 0; k < 3; ++k) {
+      uint32_t a = base + 4 * i + k, b = base + 4 * i + k + 1, c = base + 4 * j + k + 1, d = base + 4 * j + k;
+      T(a, b, c);
+      T(a, c, d);
+    }
+  }
+}
+
+void MeshBuilder::Quad(const Vec2 corner[4], const Vec2 uv[4], uint32_t rgba) {
+  if ((rgba >> 24) == 0) return;
+  uint16_t base = Reserve(4);
+  for (int i = 0; i < 4; ++i) V(corner[i], uv[i], rgba);
+  T(base, base + 1, base + 2);
+  T(base, base + 2, base + 3);
+}
+
+void MeshBuilder::Blob(Vec2 c, float r, uint32_t rgba) {
+  uint16_t base = Reserve(4);
+  V({c.x - r, c.y - r}, {-1, -1}, rgba);
+  V({c.x + r, c.y - r}, {1, -1}, rgba);
+  V({c.x + r, c.y + r}, {1, 1}, rgba);
+  V({c.x - r, c.y + r}, {-1, 1}, rgba);
+  T(base, base + 1, base + 2);
+  T(base, base + 2, base + 3);
+}
+
+void MeshBuilder::CirclePoints(Vec2 c, float r, float pixelScale, std::vector<Vec2>& out) {
+  out.clear();
+  float px = r * pixelScale;
+  int n = std::clamp(int(2 * kPi * px / 5.0f), 10, 72);
+  for (int i = 0; i < n; ++i) {
+    float a = 2 * kPi * float(i) / float(n);
+    out.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
+  }
+}
+
+void MeshBuilder::RoundedRectPoints(Vec2 c, Vec2 size, float radius, float pixelScale, std::vector<Vec2>& out) {
+  out.clear();
+  float hw = size.x * 0.5f, hh = size.y * 0.5f;
+  float r = std::min({radius, hw, hh});
+  if (r <= 0) {
+    out = {{c.x - hw, c.y - hh}, {c.x + hw, c.y - hh}, {c.x + hw, c.y + hh}, {c.x - hw, c.y + hh}};
+    return;
+  }
+  int k = std::clamp(int(r * pixelScale / 3.0f), 2, 12);
+  const Vec2 centres[4] = {{c.x + hw - r, c.y - hh + r}, {c.x + hw - r, c.y + hh - r},
+                           {c.x - hw + r, c.y + hh - r}, {c.x - hw + r, c.y - hh + r}};
+  for (int q = 0; q < 4; ++q) {
+    float a0 = -kPi * 0.5f + float(q) * kPi * 0.5f;
+    for (int i = 0; i <= k; ++i) {
+      float a = a0 + kPi * 0.5f * float(i) / float(k);
+      out.push_back({centres[q].x + r * std::cos(a), centres[q].y + r * std::sin(a)});
+    }
+  }
+}
+
+void MeshBuilder::ClipSince(const Mark& m, Vec2 n, float d) {
+  // Only geometry within the command that was open at the mark (the usual case).
+  if (list_.cmds.size() != m.cmds && !(list_.cmds.size() == m.cmds + 1 && m.indices == list_.cmds.back().firstIndex))
+    return;
+  if (list_.cmds.empty() || list_.indices.size() == m.indices) return;
+  DrawCmd& cmd = list_.cmds.back();
+  uint32_t base = cmd.baseVertex;
+  std::vector<Vertex> verts(list_.vertices.begin() + long(m.vertices), list_.vertices.end());
+  std::vector<uint16_t> idx(list_.indices.begin() + long(m.indices), list_.indices.end());
+  list_.vertices.resize(m.vertices);
+  list_.indices.resize(m.indices);
+  cmd.indexCount = uint32_t(list_.indices.size() - cmd.firstIndex);
+  if (cmd.indexCount == 0 && list_.cmds.size() > m.cmds) list_.cmds.pop_back();
+  auto at = [&](uint16_t i) { return verts[size_t(base + i - m.vertices)]; };
+  auto lerp = [](const Vertex& a, const Vertex& b, float t) {
+    Vertex v;
+    v.x = a.x + (b.x - a.x) * t;
+    v.y = a.y + (b.y - a.y) * t;
+    v.u = a.u + (b.u - a.u) * t;
+    v.v = a.v + (b.v - a.v) * t;
+    v.rgba = 0;
+    for (int s = 0; s < 32; s += 8) {
+      float ca = float((a.rgba >> s) & 255), cb = float((b.rgba >> s) & 255);
+      v.rgba |= uint32_t(ca + (cb - ca) * t + 0.5f) << s;
+    }
+    return v;
+  };
+  std::vector<Vertex> poly, next;
+  for (size_t t = 0; t + 2 < idx.size(); t += 3) {
+    poly = {at(idx[t]), at(idx[t + 1]), at(idx[t + 2])};
+    next.clear();
+    for (size_t i = 0; i < poly.size(); ++i) {
+      const Vertex& a = poly[i];
+      const Vertex& b = poly[(i + 1) % poly.size()];
+      float da = n.x * a.x + n.y * a.y - d, db = n.x * b.x + n.y * b.y - d;
+      if (da <= 0) next.push_back(a);
+      if ((da <= 0) != (db <= 0)) next.push_back(lerp(a, b, da / (da - db)));
+    }
+    if (next.size() < 3) continue;
+    uint16_t first = Reserve(next.size());
+    for (auto& v : next) list_.vertices.push_back(v);
+    for (size_t i = 1; i + 1 < next.size(); ++i) T(first, first + uint32_t(i), first + uint32_t(i + 1));
+  }
+}
+
+}  // namespace pf

@@ -1,0 +1,481 @@
+#include "platform/render/sprite_registry.h"
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#endif
+#include <stb/stb_image.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace fs = std::filesystem;
+
+namespace pf {
+
+namespace {
+
+Color Hex(uint32_t rgb, float a = 1) {
+  return {float((rgb >> 16) & 255) / 255.0f, float((rgb >> 8) & 255) / 255.0f, float(rgb & 255) / 255.0f, a};
+}
+
+template <class T> bool ReadValue(const Json& j, T& v, std::string& error) {
+  FieldContext c;
+  if (Codec<T>::Read(j, v, c)) return true;
+  error = c.error;
+  return false;
+}
+
+uint32_t Hash(uint32_t x) {
+  x ^= x >> 16;
+  x *= 0x7feb352dU;
+  x ^= x >> 15;
+  x *= 0x846ca68bU;
+  x ^= x >> 16;
+  return x;
+}
+
+uint8_t Byte(float v) { return uint8_t(Clamp01(v) * 255.0f + 0.5f); }
+
+Color Mix(Color a, Color b, float t) {
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+// Smooth value noise on a grid that wraps, so the texture tiles.
+float Noise(float x, float y, int period, uint32_t seed) {
+  int xi = int(std::floor(x)), yi = int(std::floor(y));
+  float fx = x - float(xi), fy = y - float(yi);
+  auto at = [&](int i, int j) {
+    i = ((i % period) + period) % period;
+    j = ((j % period) + period) % period;
+    return float(Hash(uint32_t(i * 73856093) ^ uint32_t(j * 19349663) ^ seed) & 0xFFFF) / 65535.0f;
+  };
+  auto s = [](float t) { return t * t * (3 - 2 * t); };
+  float a = at(xi, yi), b = at(xi + 1, yi), c = at(xi, yi + 1), d = at(xi + 1, yi + 1);
+  return (a + (b - a) * s(fx)) + ((c + (d - c) * s(fx)) - (a + (b - a) * s(fx))) * s(fy);
+}
+
+const std::vector<std::string> kDefaultLayers = {"Background", "Default", "Level",   "Liquid", "Props",
+                                                  "Characters", "Foreground", "Effects", "Overlay", "UI"};
+
+}  // namespace
+
+SpriteRegistry::SpriteRegistry() {
+  layers_ = kDefaultLayers;
+  for (size_t i = 0; i < layers_.size(); ++i) layerIndex_[layers_[i]] = int(i);
+  // Readable stand-ins for objects drawn from their colliders.
+  tagColors_ = {
+      {"Ground", {Hex(0x8a5a32), Hex(0x553720)}},   {"Pin", {Hex(0xb9bec6), Hex(0x5f646c)}},
+      {"Rock", {Hex(0x6e6a66), Hex(0x3b3835)}},     {"Coin", {Hex(0xffc83d), Hex(0xa9790f)}},
+      {"Chest", {Hex(0xa0522d), Hex(0xffd24a)}},    {"Sword", {Hex(0xd6dde4), Hex(0x6d7780)}},
+      {"Hero", {Hex(0x3a7bd5), Hex(0x1d3f73)}},     {"Goblin", {Hex(0x4caf50), Hex(0x25602a)}},
+      {"Princess", {Hex(0xff86c8), Hex(0xa8437b)}}, {"Saw", {Hex(0xd0413a), Hex(0x6b1d19)}},
+      {"Weight", {Hex(0x34495e), Hex(0x151f29)}},   {"ToxicCloud", {Hex(0x9ccc3a, 0.6f), Hex(0x5d7d1c, 0.8f)}},
+      {"Untagged", {Hex(0xa39c8c), Hex(0x5f5a50)}}, {"Rope", {Hex(0xc8a165), Hex(0x7a5c2e)}},
+      {"Water", {Hex(0x3d8bfd), Hex(0x1b4f9c)}},    {"Magma", {Hex(0xff6a1a), Hex(0x9c2a06)}},
+  };
+  water = {Hex(0x2f7fe8, 0.88f), Hex(0xa9dcff, 0.95f), Hex(0x4a9bff, 0.88f)};
+  lava = {Hex(0xe8420c, 1.0f), Hex(0x7a1606, 1.0f), Hex(0xffd34a, 1.0f)};
+}
+
+int SpriteRegistry::LayerIndex(const std::string& layer) const {
+  auto it = layerIndex_.find(layer);
+  if (it != layerIndex_.end()) return it->second;
+  auto d = layerIndex_.find("Default");
+  return d != layerIndex_.end() ? d->second : 0;
+}
+
+bool SpriteRegistry::TagColor(const std::string& tag, Color& fill, Color& outline) const {
+  auto it = tagColors_.find(tag);
+  if (it == tagColors_.end()) return false;
+  fill = it->second.first;
+  outline = it->second.second;
+  return true;
+}
+
+void SpriteRegistry::Load(const std::string& contentDir, Atlas& atlas, std::vector<std::string>& problems) {
+  fs::path dir = fs::path(contentDir) / "art";
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) return;  // no art yet: stand-ins only
+  std::vector<fs::path> files;
+  for (auto& e : fs::directory_iterator(dir, ec))
+    if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  for (auto& f : files) {
+    std::ifstream in(f);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    LoadText(ss.str(), "art/" + f.filename().string(), contentDir, atlas, problems);
+  }
+}
+
+void SpriteRegistry::LoadText(const std::string& text, const std::string& file, const std::string& contentDir,
+                              Atlas& atlas, std::vector<std::string>& problems) {
+  Json j = Json::parse(text, nullptr, false, true);
+  if (j.is_discarded() || !j.is_object()) {
+    problems.push_back(file + ": not a JSON object");
+    return;
+  }
+  static const std::set<std::string> known = {"sprites", "sortingLayers", "fallbackColors", "liquids", "liquidSorting"};
+  for (auto it = j.begin(); it != j.end(); ++it)
+    if (it.key().rfind("//", 0) != 0 && !known.count(it.key()))
+      problems.push_back(file + ": unknown key \"" + it.key() + "\"");
+
+  std::string err;
+  if (auto it = j.find("sortingLayers"); it != j.end()) {
+    std::vector<std::string> layers;
+    if (!ReadValue(*it, layers, err) || layers.empty()) {
+      problems.push_back(file + ": \"sortingLayers\": " + (err.empty() ? "expected a list of names" : err));
+    } else {
+      layers_ = layers;
+      layerIndex_.clear();
+      for (size_t i = 0; i < layers_.size(); ++i) layerIndex_.emplace(layers_[i], int(i));
+    }
+  }
+  if (auto it = j.find("fallbackColors"); it != j.end()) {
+    if (!it->is_object()) problems.push_back(file + ": \"fallbackColors\": expected {\"Tag\": colour}");
+    else
+      for (auto c = it->begin(); c != it->end(); ++c) {
+        Color fill;
+        if (!ReadValue(*c, fill, err)) {
+          problems.push_back(file + ": \"fallbackColors\", tag \"" + c.key() + "\": " + err);
+          continue;
+        }
+        Color outline{fill.r * 0.55f, fill.g * 0.55f, fill.b * 0.55f, fill.a};
+        tagColors_[c.key()] = {fill, outline};
+      }
+  }
+  if (auto it = j.find("liquids"); it != j.end()) {
+    for (const char* kind : {"water", "lava"}) {
+      auto l = it->find(kind);
+      if (l == it->end()) continue;
+      LiquidLook& look = std::string(kind) == "water" ? water : lava;
+      for (const char* key : {"body", "edge", "hot"}) {
+        auto v = l->find(key);
+        if (v == l->end()) continue;
+        Color& c = std::string(key) == "body" ? look.body : std::string(key) == "edge" ? look.edge : look.hot;
+        if (!ReadValue(*v, c, err))
+          problems.push_back(file + ": \"liquids\", " + kind + ", \"" + key + "\": " + err);
+      }
+    }
+  }
+  if (auto it = j.find("liquidSorting"); it != j.end()) {
+    if (auto l = it->find("sortingLayer"); l != it->end() && !ReadValue(*l, liquidSortingLayer, err))
+      problems.push_back(file + ": \"liquidSorting\", \"sortingLayer\": " + err);
+    if (auto o = it->find("sortingOrder"); o != it->end() && !ReadValue(*o, liquidSortingOrder, err))
+      problems.push_back(file + ": \"liquidSorting\", \"sortingOrder\": " + err);
+  }
+  if (auto it = j.find("sprites"); it != j.end()) {
+    if (!it->is_object()) {
+      problems.push_back(file + ": \"sprites\": expected {\"name\": {...}}");
+      return;
+    }
+    for (auto s = it->begin(); s != it->end(); ++s) {
+      if (s.key().rfind("//", 0) == 0) continue;
+      SpriteDef def;
+      std::string e;
+      if (!ReadSprite(*s, file, s.key(), contentDir, atlas, def, e)) {
+        problems.push_back(file + ": sprite \"" + s.key() + "\": " + e);
+        continue;
+      }
+      sprites_[s.key()] = std::move(def);
+    }
+  }
+}
+
+bool SpriteRegistry::ReadSprite(const Json& j, const std::string&, const std::string& name,
+                                const std::string& contentDir, Atlas& atlas, SpriteDef& out, std::string& error) {
+  out = SpriteDef{};
+  out.name = name;
+  if (!j.is_object()) {
+    error = "expected {\"shapes\": [...]}, {\"texture\": {...}} or {\"image\": \"file.png\"}";
+    return false;
+  }
+  int kinds = int(j.contains("shapes")) + int(j.contains("texture")) + int(j.contains("image"));
+  if (kinds != 1) {
+    error = "give exactly one of \"shapes\", \"texture\" and \"image\"";
+    return false;
+  }
+  for (auto it = j.begin(); it != j.end(); ++it)
+    if (it.key().rfind("//", 0) != 0 && it.key() != "shapes" && it.key() != "texture" && it.key() != "image") {
+      error = "unknown key \"" + it.key() + "\"";
+      return false;
+    }
+  if (auto s = j.find("shapes"); s != j.end()) {
+    if (!s->is_array()) {
+      error = "\"shapes\": expected a list";
+      return false;
+    }
+    for (size_t i = 0; i < s->size(); ++i) {
+      Shape sh;
+      std::string e;
+      if (!ReadShape((*s)[i], sh, &e)) {
+        error = "\"shapes\" item " + std::to_string(i) + ": " + e;
+        return false;
+      }
+      out.shapes.push_back(std::move(sh));
+    }
+    return true;
+  }
+  if (auto im = j.find("image"); im != j.end()) {
+    std::string rel;
+    if (!ReadValue(*im, rel, error)) {
+      error = "\"image\": " + error;
+      return false;
+    }
+    if (rel.empty() || rel[0] == '/' || rel.find("..") != std::string::npos) {
+      error = "\"image\": \"" + rel + "\" must be a path inside the content folder";
+      return false;
+    }
+    std::string path = (fs::path(contentDir) / rel).string();
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(path.c_str(), &w, &h, &n, 4);
+    if (!px) {
+      error = "\"image\": cannot read the PNG file " + rel;
+      return false;
+    }
+    bool ok = atlas.Allocate(w, h, out.region);
+    if (ok) atlas.Put(out.region, px);
+    stbi_image_free(px);
+    if (!ok) {
+      error = "\"image\": " + rel + " (" + std::to_string(w) + "x" + std::to_string(h) + ") does not fit the atlas";
+      return false;
+    }
+    out.textured = true;
+    return true;
+  }
+  // Generated textures.
+  const Json& t = j["texture"];
+  if (!t.is_object()) {
+    error = "\"texture\": expected {\"kind\": \"gradient\", ...}";
+    return false;
+  }
+  std::string kind = "gradient";
+  Vec2 size{64, 64};
+  Color a{1, 1, 1, 1}, b{0, 0, 0, 1};
+  float count = 8, scale = 4;
+  bool horizontal = false;
+  static const std::set<std::string> tkeys = {"kind", "size", "from", "to", "count", "scale", "horizontal"};
+  for (auto it = t.begin(); it != t.end(); ++it) {
+    const std::string& k = it.key();
+    if (k.rfind("//", 0) == 0) continue;
+    bool ok = true;
+    if (!tkeys.count(k)) {
+      error = "\"texture\": unknown key \"" + k + "\"";
+      return false;
+    }
+    if (k == "kind") ok = ReadValue(*it, kind, error);
+    else if (k == "size") ok = ReadValue(*it, size, error);
+    else if (k == "from") ok = ReadValue(*it, a, error);
+    else if (k == "to") ok = ReadValue(*it, b, error);
+    else if (k == "count") ok = ReadValue(*it, count, error);
+    else if (k == "scale") ok = ReadValue(*it, scale, error);
+    else if (k == "horizontal") ok = ReadValue(*it, horizontal, error);
+    if (!ok) {
+      error = "\"texture\", \"" + k + "\": " + error;
+      return false;
+    }
+  }
+  static const std::set<std::string> kinds2 = {"gradient", "radial", "noise", "stripes", "checker"};
+  if (!kinds2.count(kind)) {
+    error = "\"texture\", \"kind\": unknown \"" + kind + "\" (gradient, radial, noise, stripes or checker)";
+    return false;
+  }
+  int w = int(size.x), h = int(size.y);
+  if (w < 1 || h < 1 || w > 512 || h > 512) {
+    error = "\"texture\", \"size\": each side must be 1 to 512 texels";
+    return false;
+  }
+  if (!atlas.Allocate(w, h, out.region)) {
+    error = "\"texture\": no room left in the atlas";
+    return false;
+  }
+  std::vector<uint8_t> px(size_t(w) * h * 4);
+  uint32_t seed = 0;
+  for (char ch : name) seed = Hash(seed ^ uint8_t(ch));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      float u = (float(x) + 0.5f) / float(w), v = (float(y) + 0.5f) / float(h);  // v from the top
+      float k = 0;
+      if (kind == "gradient") k = horizontal ? u : v;
+      else if (kind == "radial") k = Clamp01(std::sqrt((u - 0.5f) * (u - 0.5f) + (v - 0.5f) * (v - 0.5f)) * 2.0f);
+      else if (kind == "noise") {
+        int period = std::max(1, int(scale));
+        k = Noise(u * float(period), v * float(period), period, seed) * 0.65f +
+            Noise(u * float(period) * 2, v * float(period) * 2, period * 2, seed + 7) * 0.35f;
+      } else if (kind == "stripes") k = float(int(std::floor((horizontal ? u : v) * count)) & 1);
+      else k = float((int(std::floor(u * count)) + int(std::floor(v * count))) & 1);
+      Color c = Mix(a, b, k);
+      uint8_t* p = &px[(size_t(y) * w + x) * 4];
+      p[0] = Byte(c.r), p[1] = Byte(c.g), p[2] = Byte(c.b), p[3] = Byte(c.a);
+    }
+  atlas.Put(out.region, px.data());
+  out.textured = true;
+  return true;
+}
+
+const SpriteDef& SpriteRegistry::Get(const std::string& name, Atlas& atlas) {
+  if (auto it = sprites_.find(name); it != sprites_.end()) return it->second;
+  if (auto it = standIns_.find(name); it != standIns_.end()) return it->second;
+  return standIns_.emplace(name, MakeStandIn(name, atlas)).first->second;
+}
+
+namespace {
+
+// Words of a sprite name: "ui/btn_level_locked" -> ui, btn, level, locked.
+std::vector<std::string> Words(const std::string& lower) {
+  std::vector<std::string> out;
+  std::string w;
+  for (char ch : lower) {
+    if (std::isalnum(static_cast<unsigned char>(ch))) w += ch;
+    else if (!w.empty()) out.push_back(std::move(w)), w.clear();
+  }
+  if (!w.empty()) out.push_back(w);
+  return out;
+}
+
+// "lock*" matches a word that starts with "lock"; other patterns match a
+// word or its plural.
+bool Matches(const std::vector<std::string>& words, std::initializer_list<const char*> patterns) {
+  for (const char* p : patterns) {
+    std::string pat(p);
+    bool prefix = !pat.empty() && pat.back() == '*';
+    if (prefix) pat.pop_back();
+    for (auto& w : words)
+      if (prefix ? w.rfind(pat, 0) == 0 : (w == pat || w == pat + "s")) return true;
+  }
+  return false;
+}
+
+// What a button stand-in says: the name's meaningful words, or a sign.
+std::string LabelOf(const std::vector<std::string>& words) {
+  static const std::set<std::string> skip = {"ui", "btn", "button", "icon", "img", "sprite", "bg"};
+  std::string out;
+  for (auto& w : words) {
+    if (skip.count(w)) continue;
+    std::string s = w == "plus" || w == "add" ? "+" : w == "minus" ? "\u2212" : w == "close" ? "\u00d7"
+                  : w == "next" ? "\u25b6" : w == "prev" || w == "previous" || w == "back" ? "\u25c0" : "";
+    if (s.empty()) {
+      s = w;
+      std::transform(s.begin(), s.end(), s.begin(), [](unsigned char ch) { return char(std::toupper(ch)); });
+    }
+    if (!out.empty()) out += ' ';
+    out += s;
+  }
+  return out;
+}
+
+}  // namespace
+
+SpriteDef SpriteRegistry::MakeStandIn(const std::string& original, Atlas& atlas) {
+  SpriteDef d;
+  d.name = original;
+  std::string n = original;
+  std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  std::vector<std::string> w = Words(n);
+  auto set = [&](StandIn s, uint32_t fill, uint32_t outline, uint32_t accent = 0xffffff) {
+    d.standIn = s;
+    d.fill = Hex(fill);
+    d.outline = Hex(outline);
+    d.accent = Hex(accent);
+  };
+  bool frame = Matches(w, {"frame", "bg", "back", "empty", "track"});
+  if (w.empty() || Matches(w, {"mask", "fade", "black", "overlay", "white", "dim", "blank", "pixel", "solid"}))
+    set(StandIn::Box, 0xffffff, 0xffffff);
+  else if (Matches(w, {"lock*"})) set(StandIn::Lock, 0x9aa3ad, 0x4b525a, 0x3b4148);
+  else if (Matches(w, {"btn", "button"})) {
+    set(StandIn::Rounded, 0xf39c12, 0x9a5206);
+    if (Matches(w, {"off", "disabled"})) set(StandIn::Rounded, 0x9aa3ad, 0x5a6169);
+    else if (Matches(w, {"on", "play", "next", "buy", "ok"})) set(StandIn::Rounded, 0x52b043, 0x2a6b20);
+    else if (Matches(w, {"close", "cancel", "no"})) set(StandIn::Rounded, 0xe0503c, 0x8a2418);
+    d.label = LabelOf(w);
+  } else if (Matches(w, {"coin*", "gold", "money"})) set(StandIn::Coin, 0xffc83d, 0xa9790f, 0xffe58a);
+  else if (Matches(w, {"heart", "life", "lives"})) set(StandIn::Heart, 0xe8364f, 0x8c1426, 0xff9aa8);
+  else if (Matches(w, {"star"})) set(StandIn::Star, 0xffd43b, 0xb07d0a);
+  else if (Matches(w, {"gem*", "diamond*", "jewel*", "ruby", "crystal*"})) set(StandIn::Gem, 0x4aa3ff, 0x1f4f8a, 0xd6ecff);
+  else if (Matches(w, {"done", "check", "tick", "complete*", "ok"})) set(StandIn::Check, 0x3cb44b, 0x1d6b26);
+  else if (Matches(w, {"goblin*"})) set(StandIn::Face, 0x4caf50, 0x25602a);
+  else if (Matches(w, {"princess*"})) set(StandIn::Face, 0xff86c8, 0xa8437b, 0xffd43b);
+  else if (Matches(w, {"hero", "knight"})) set(StandIn::Face, 0x3a7bd5, 0x1d3f73);
+  else if (Matches(w, {"chest", "treasure"})) set(StandIn::Chest, 0xa0522d, 0x5a2c16, 0xffd24a);
+  else if (Matches(w, {"saw", "blade"})) set(StandIn::Saw, 0xc9ced6, 0x5c636d, 0xd0413a);
+  else if (Matches(w, {"rock", "stone", "boulder", "pebble"})) set(StandIn::Stone, 0x7a746e, 0x3b3835, 0x9c968f);
+  else if (Matches(w, {"cloud", "toxic", "gas", "poison"})) set(StandIn::Cloud, 0x9ccc3a, 0x5d7d1c);
+  else if (Matches(w, {"sword"})) set(StandIn::Sword, 0xd6dde4, 0x6d7780, 0x8a5a32);
+  else if (Matches(w, {"rope", "cradle", "chain"})) set(StandIn::Rounded, 0xc8a165, 0x7a5c2e);
+  else if (Matches(w, {"pin", "pin*"})) set(StandIn::Rounded, 0xc3c8cf, 0x5f646c);
+  else if (Matches(w, {"ground", "wall", "floor", "platform", "brick", "block", "tile", "dirt"}))
+    set(StandIn::Rounded, 0x8a5a32, 0x553720);
+  else if (Matches(w, {"weight", "anvil"})) set(StandIn::Rounded, 0x34495e, 0x151f29);
+  else if (Matches(w, {"water"})) set(StandIn::Circle, 0x3d8bfd, 0x1b4f9c);
+  else if (Matches(w, {"lava", "magma"})) set(StandIn::Circle, 0xff6a1a, 0x9c2a06);
+  else if (Matches(w, {"progress*", "bar", "fill", "loading"})) {
+    if (frame) set(StandIn::Rounded, 0x2b2d42, 0x111218);
+    else set(StandIn::Rounded, 0x6ccf4a, 0x2f7a1e);
+  } else if (Matches(w, {"logo", "title", "splash"})) {
+    set(StandIn::Rounded, 0xffb300, 0x8a4b00);
+    d.label = "PINFALL";
+  } else if (Matches(w, {"bg", "bg*", "background", "backdrop", "sky"})) {
+    d.standIn = StandIn::Gradient;
+    // One shared backdrop texture: cheap, and the tint still applies.
+    static const char* kBackdrop = "\x01stand-in backdrop";
+    auto it = standIns_.find(kBackdrop);
+    if (it == standIns_.end()) {
+      SpriteDef g;
+      g.standIn = StandIn::Gradient;
+      constexpr int W = 4, H = 128;
+      if (atlas.Allocate(W, H, g.region)) {
+        std::vector<uint8_t> px(W * H * 4);
+        Color top = Hex(0x24406b), bottom = Hex(0x5b3a7a);
+        for (int y = 0; y < H; ++y)
+          for (int x = 0; x < W; ++x) {
+            Color c = Mix(top, bottom, float(y) / float(H - 1));
+            uint8_t* p = &px[size_t(y * W + x) * 4];
+            p[0] = Byte(c.r), p[1] = Byte(c.g), p[2] = Byte(c.b), p[3] = 255;
+          }
+        atlas.Put(g.region, px.data());
+        g.textured = true;
+      }
+      it = standIns_.emplace(kBackdrop, g).first;
+    }
+    d.region = it->second.region;
+    d.textured = it->second.textured;
+    if (!d.textured) set(StandIn::Box, 0x2c3e66, 0x2c3e66);
+  } else if (Matches(w, {"panel", "popup", "board", "window", "frame", "dialog", "box", "card"}))
+    set(StandIn::Rounded, 0xf6e7c8, 0x8d6a3a);
+  else if (Matches(w, {"music", "sound", "vibra*", "setting*", "home", "replay", "retry", "skip", "close", "play",
+                       "pause", "ads", "video"})) {
+    set(StandIn::Circle, 0x2ec4b6, 0x136e66);
+    d.label = LabelOf(w);
+  } else if (Matches(w, {"icon"})) set(StandIn::Circle, 0xe9eef3, 0x7d8791);
+  else set(StandIn::Rounded, 0xdde3ea, 0x7d8791);
+  // A colour in the name ("coin_silver", "gem_red") colours the stand-in.
+  if (d.standIn == StandIn::Coin || d.standIn == StandIn::Gem || d.standIn == StandIn::Circle ||
+      d.standIn == StandIn::Star) {
+    static const std::pair<const char*, uint32_t> colours[] = {
+        {"red", 0xe74c3c},    {"blue", 0x3498db},   {"green", 0x2ecc71}, {"yellow", 0xf1c40f},
+        {"silver", 0xc3cad2}, {"purple", 0x9b59b6}, {"pink", 0xff79c6}, {"orange", 0xf39c12},
+        {"grey", 0x95a5a6},   {"gray", 0x95a5a6},   {"bronze", 0xcd7f32}};
+    for (auto& [word, rgb] : colours)
+      if (Matches(w, {word})) {
+        d.fill = Hex(rgb);
+        d.outline = Color{d.fill.r * 0.55f, d.fill.g * 0.55f, d.fill.b * 0.55f, 1};
+        d.accent = Color{d.fill.r + (1 - d.fill.r) * 0.5f, d.fill.g + (1 - d.fill.g) * 0.5f,
+                         d.fill.b + (1 - d.fill.b) * 0.5f, 1};
+      }
+  }
+  return d;
+}
+
+}  // namespace pf

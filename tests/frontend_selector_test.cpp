@@ -1,0 +1,244 @@
+// The level selector: its starting page, lock marks, paging and the taps on
+// level buttons.
+#include "frontend/level_selector.h"
+#include "frontend_support.h"
+
+namespace {
+
+using namespace frontendtest;
+
+struct FrontendSelector : FrontendFixture {
+  void OpenSelector(int32_t lockLevel) {
+    engine->prefs().SetInt("StartGame", 1);
+    engine->prefs().SetInt("Life", 3);
+    engine->prefs().SetInt("Coin", 200);
+    engine->prefs().SetInt("LockLevel", lockLevel);
+    OpenHome();
+    Click("HomePanel/PlayButton");
+    engine->Step();
+    ASSERT_TRUE(Active("LevelSelector"));
+  }
+  pinfall::LevelSelector& selector() { return *Ui("LevelSelector")->GetComponent<pinfall::LevelSelector>(); }
+  std::string Button(int k) { return "LevelSelector/Holder/Level " + std::to_string(k); }
+  // The numbers shown on the page, and which of them look unlocked.
+  std::vector<int> Labels() {
+    std::vector<int> out;
+    for (int k = 1; k <= 20; ++k) out.push_back(std::stoi(TextOf(Button(k) + "/LevelText")));
+    return out;
+  }
+  std::vector<int> Unlocked() {
+    std::vector<int> out;
+    for (int k = 1; k <= 20; ++k) {
+      std::string s = SpriteOf(Button(k) + "/Panel");
+      EXPECT_TRUE(s == "ui/btn_level_unlocked" || s == "ui/btn_level_locked") << s;
+      if (s == "ui/btn_level_unlocked") out.push_back(std::stoi(TextOf(Button(k) + "/LevelText")));
+    }
+    return out;
+  }
+};
+
+std::vector<int> Range(int from, int to) {
+  std::vector<int> v;
+  for (int i = from; i <= to; ++i) v.push_back(i);
+  return v;
+}
+
+TEST_F(FrontendSelector, SceneHoldsTwentyBoundButtonsAndFourPages) {
+  OpenSelector(1);
+  pf::GameObject* holder = Ui("LevelSelector/Holder");
+  ASSERT_EQ(holder->childCount(), 20);
+  for (int k = 0; k < 20; ++k) {
+    pf::GameObject* b = holder->GetChild(k);
+    SCOPED_TRACE(b->name());
+    ASSERT_TRUE(b->FindChild("LevelText") && b->FindChild("LevelText")->GetComponent<pf::Text>());
+    ASSERT_TRUE(b->FindChild("Panel") && b->FindChild("Panel")->GetComponent<pf::Image>());
+    auto* button = b->GetComponent<pf::Button>();
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->target.get(), Ui("LevelSelector"));
+    EXPECT_EQ(button->component, "LevelSelector");
+    EXPECT_EQ(button->operation, "LoadLevel");
+    EXPECT_EQ(button->argument, Json(k + 1)) << "the place on the page, not a level number";
+    EXPECT_EQ(selector().levelItemLst[size_t(k)].get(), b);
+  }
+  EXPECT_EQ(selector().totalPage, 4);
+}
+
+TEST_F(FrontendSelector, StartingPageAndLockMarks) {
+  struct Case {
+    int32_t lock;
+    const char* page;
+    std::vector<int> labels, unlocked;
+  };
+  const Case cases[] = {
+      {1, "PAGE 1", Range(1, 20), {1}},
+      {25, "PAGE 2", Range(21, 40), Range(21, 25)},
+      {20, "PAGE 2", Range(21, 40), {}},
+      {19, "PAGE 1", Range(1, 20), Range(1, 19)},
+      {76, "PAGE 4", Range(61, 80), Range(61, 76)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("LockLevel " + std::to_string(c.lock));
+    OpenSelector(c.lock);
+    EXPECT_EQ(TextOf("LevelSelector/PageText"), c.page);
+    EXPECT_EQ(Labels(), c.labels);
+    EXPECT_EQ(Unlocked(), c.unlocked);
+  }
+  // Level 20 is one page back from where "LockLevel" 20 opens.
+  OpenSelector(20);
+  Click("LevelSelector/PrevButton");
+  EXPECT_EQ(TextOf("LevelSelector/PageText"), "PAGE 1");
+  EXPECT_EQ(Unlocked(), Range(1, 20));
+}
+
+TEST_F(FrontendSelector, PagingStopsAtBothEnds) {
+  OpenSelector(70);
+  EXPECT_EQ(TextOf("LevelSelector/PageText"), "PAGE 4");
+  Click("LevelSelector/NextButton");
+  EXPECT_EQ(selector().currentPage, 3);
+  EXPECT_EQ(TextOf("LevelSelector/PageText"), "PAGE 4");
+  EXPECT_EQ(Labels(), Range(61, 80));
+  for (int page = 3; page >= 1; --page) {
+    Click("LevelSelector/PrevButton");
+    EXPECT_EQ(TextOf("LevelSelector/PageText"), "PAGE " + std::to_string(page));
+  }
+  Click("LevelSelector/PrevButton");
+  EXPECT_EQ(selector().currentPage, 0);
+  EXPECT_EQ(Labels(), Range(1, 20));
+  Click("LevelSelector/NextButton");
+  EXPECT_EQ(Labels(), Range(21, 40));
+}
+
+TEST_F(FrontendSelector, PageIsKeptWhenTheSelectorOpensAgain) {
+  OpenSelector(30);
+  Click("LevelSelector/PrevButton");
+  Click("LevelSelector/CloseButton");
+  engine->RunFor(0.5);
+  ASSERT_FALSE(Active("LevelSelector"));
+  Click("HomePanel/PlayButton");
+  engine->Step();
+  EXPECT_EQ(TextOf("LevelSelector/PageText"), "PAGE 1");
+}
+
+// Every tap asks the mediated manager and then the second controller; only
+// an unlocked level goes on to the game.
+TEST_F(FrontendSelector, TapsOnLevelButtons) {
+  struct Case {
+    int32_t lock;
+    int prevPages;  // PrePage taps from the starting page
+    int button;
+    int32_t starts;  // 0: nothing starts
+  };
+  const Case cases[] = {
+      {5, -1, 5, 0},   // page 2 (one NextPage), level 25 is locked
+      {25, 0, 5, 25},  // page 2, level 25
+      {25, 1, 5, 5},   // page 1, level 5
+      {1, 0, 2, 0},
+      {1, 0, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("LockLevel " + std::to_string(c.lock) + ", button " + std::to_string(c.button));
+    OpenSelector(c.lock);
+    for (int i = 0; i < c.prevPages; ++i) Click("LevelSelector/PrevButton");
+    if (c.prevPages < 0) Click("LevelSelector/NextButton");
+    // Both controllers have an ad ready.
+    ASSERT_TRUE(ads.FillInterstitial("test-interstitial"));
+    if (!ads.interstitials().FirstShowing() && ads.interstitials().FirstLoading()) ads.FillSecond();
+    engine->Step();
+    trace.events.clear();
+    Click(Button(c.button));
+    EXPECT_EQ(CountLog("Show Inters AppLovin"), 1);
+    EXPECT_TRUE(ads.mediation().IsShowing(pf::AdKind::Interstitial, "test-interstitial"));
+    EXPECT_TRUE(ads.interstitials().FirstShowing()) << "the second controller's ad shows too";
+    engine->RunFor(1.0);
+    if (c.starts == 0) {
+      EXPECT_TRUE(PrefWrites().empty());
+      EXPECT_EQ(engine->sceneName(), "MainHome");
+      EXPECT_TRUE(Active("LevelSelector"));
+    } else {
+      EXPECT_EQ(PrefWrites(), std::vector<std::string>{"CurrentLevel=" + std::to_string(c.starts)});
+      EXPECT_EQ(engine->sceneName(), "MainGame");
+    }
+    // Close the ads for the next case.
+    ads.CloseInterstitial("test-interstitial");
+    ads.CloseSecond();
+    engine->Step();
+  }
+}
+
+TEST_F(FrontendSelector, TapWithoutAdControllersStillStartsTheLevel) {
+  OpenSelector(3);
+  for (auto* o : engine->RootObjects())
+    if (o->name() == "AdsControl" || o->name() == "AdsManagerApplovin") engine->Destroy(o);
+  engine->Step();
+  Click(Button(3));
+  EXPECT_EQ(engine->prefs().GetInt("CurrentLevel"), 3);
+}
+
+// A "Holder" with too few buttons is reported; the buttons it has still work.
+TEST_F(FrontendSelector, ShortHolderIsReportedNotFatal) {
+  engine->prefs().SetInt("LockLevel", 2);
+  std::string err;
+  auto t = engine->templates().LoadFile(std::string(PINFALL_FIXTURE_DIR) + "/frontend/short_holder.json", &err);
+  ASSERT_TRUE(t) << err;
+  pf::GameObject* o = engine->Instantiate(t, nullptr);
+  engine->Step();
+  auto* sel = o->GetComponent<pinfall::LevelSelector>();
+  ASSERT_TRUE(sel);
+  EXPECT_EQ(CountLog("LevelSelector on \"Short Selector\": \"Holder\" has 3 buttons, needs 20"), 1);
+  EXPECT_EQ(o->FindPath("Holder/B3/LevelText")->GetComponent<pf::Text>()->text, "3");
+  EXPECT_EQ(o->FindPath("Holder/B2/Panel")->GetComponent<pf::Image>()->sprite, "open");
+  EXPECT_EQ(o->FindPath("Holder/B3/Panel")->GetComponent<pf::Image>()->sprite, "shut");
+  sel->NextPage();
+  EXPECT_EQ(o->FindPath("Holder/B1/LevelText")->GetComponent<pf::Text>()->text, "21");
+  EXPECT_EQ(sel->GetChildByName("B2"), o->FindPath("Holder/B2"));
+  EXPECT_EQ(sel->GetChildByName("Hidden"), nullptr) << "inactive objects are not searched";
+  EXPECT_EQ(sel->GetChildByName("Twin"), o->FindPath("Holder/B3/Twin")) << "the last match wins";
+}
+
+// From launch to a round by taps, as a player would: the home screen opens
+// at about 6.1 s, the test ads shown at the end of the start scene close by
+// themselves at about 7.1 s and both controllers have new ones by 8.6 s.
+TEST(FrontendSelectorSim, TapsFromTheHomeScreen) {
+  struct Case {
+    const char* level;
+    bool starts;
+  };
+  for (Case c : {Case{"Level 1", true}, Case{"Level 2", false}}) {
+    SCOPED_TRACE(c.level);
+    pf::SimOptions o;
+    o.scene = "Start";
+    o.scriptText = std::string("at 8 tap \"PlayButton\"\nat 9 tap \"") + c.level + "\"\n";
+    o.timeLimit = 10;
+    auto trace = Simulate(o);
+    EXPECT_TRUE(Events(trace, "script").empty()) << Events(trace, "script")[0].dump();
+    double game = SceneTime(trace, "MainGame");
+    bool stored = false;
+    for (auto& e : trace) {
+      if (e["ev"] == "pref" && e["key"] == "CurrentLevel") {
+        stored = true;
+        EXPECT_EQ(e["value"], 1);
+        EXPECT_TRUE(game < 0 || e["t"].get<double>() < game);
+      }
+    }
+    EXPECT_EQ(stored, c.starts);
+    if (c.starts) {
+      EXPECT_NEAR(game, 9.5, 0.05);
+    } else {
+      EXPECT_LT(game, 0);
+    }
+    // The tap asked both controllers, and both had an ad by then.
+    int asked = 0, mediation = 0, second = 0;
+    for (auto& e : trace) {
+      double t = e["t"].get<double>();
+      if (t < 8.9) continue;
+      if (e["ev"] == "log" && e["msg"] == "Show Inters AppLovin") ++asked;
+      if (e["ev"] == "ad" && e["event"] == "displayed" && e["sdk"] == "mediation") ++mediation;
+      if (e["ev"] == "ad" && e["event"] == "opening" && e["sdk"] == "interstitial") ++second;
+    }
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(mediation, 1);
+    EXPECT_EQ(second, 1);
+  }
+}
+
+}  // namespace
