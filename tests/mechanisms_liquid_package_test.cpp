@@ -44,7 +44,7 @@ TEST(MechanismsLiquidPackage, ListsDropsByKindForTheRenderer) {
   ASSERT_EQ(lava.size(), 1u);
   EXPECT_EQ(lava[0].position, pf::Vec2(0, 2));
   EXPECT_FLOAT_EQ(lava[0].radius, 0.09f);
-  w.Find("Off")->SetActive(true);
+  w.level()->FindChild("Off")->SetActive(true);
   EXPECT_EQ(pf::SampleLiquid(w.engine(), pf::LiquidKind::Lava).size(), 2u);
   w.engine().Destroy(w.Find("W1"));
   w.Frames(1);

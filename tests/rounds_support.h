@@ -193,14 +193,21 @@ class Round {
 // A content folder holding only the game scene, so no real level can stand
 // in for a missing one.
 inline std::string SceneOnlyContent() {
-  static std::string dir;
-  if (!dir.empty()) return dir;
+  struct Dir {
+    std::string path;
+    ~Dir() {
+      std::error_code ec;
+      if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+  };
+  static Dir dir;
+  if (!dir.path.empty()) return dir.path;
   std::string tmpl = (std::filesystem::temp_directory_path() / "pinfall-rounds-XXXXXX").string();
   if (!mkdtemp(tmpl.data())) return PINFALL_CONTENT_DIR;
   std::filesystem::create_directories(tmpl + "/scenes");
   std::filesystem::copy_file(std::string(PINFALL_CONTENT_DIR) + "/scenes/MainGame.json", tmpl + "/scenes/MainGame.json");
-  dir = tmpl;
-  return dir;
+  dir.path = tmpl;
+  return dir.path;
 }
 
 // A headless run through the simulator, its trace parsed.

@@ -415,7 +415,11 @@ void FrameBuilder::DrawStandIn(const SpriteDef& d, Vec2 size, Color tint, const 
   float w = size.x, h = size.y, mn = std::min(std::fabs(w), std::fabs(h));
   float scale = m.MaxScale();
   Color fill = Mul(d.fill, tint), line = Mul(d.outline, tint), accent = Mul(d.accent, tint);
-  float ow = mn * 0.07f;
+  // Edges and corners grow with the shape, up to a few pixels of the frame.
+  float perUnit = std::sqrt(std::fabs(m.Determinant()));
+  float frame = perUnit > 0 ? float(height_) / 1280.0f / perUnit : 1.0f;  // local units per reference pixel
+  float ow = std::min(mn * 0.07f, 7.0f * frame);
+  float corner = std::min(mn * 0.22f, 30.0f * frame);
   switch (d.standIn) {
     case StandIn::None:
     case StandIn::Gradient:
@@ -424,11 +428,12 @@ void FrameBuilder::DrawStandIn(const SpriteDef& d, Vec2 size, Color tint, const 
       Fill(scratch_, m, fill);
       break;
     case StandIn::Rounded: {
-      float r = mn * 0.22f;
+      float r = corner;
       MeshBuilder::RoundedRectPoints({0, 0}, size, r, scale, scratch_);
       Fill(scratch_, m, fill);
       // A soft highlight along the top makes a panel read as a raised shape.
-      MeshBuilder::RoundedRectPoints({0, h * 0.22f}, {w - ow * 2.5f, h * 0.36f}, r * 0.6f, scale, scratch_);
+      MeshBuilder::RoundedRectPoints({0, h * 0.5f - ow * 1.25f - std::min(h * 0.18f, 40.0f * frame)},
+                                     {w - ow * 2.5f, std::min(h * 0.36f, 80.0f * frame)}, r * 0.6f, scale, scratch_);
       Fill(scratch_, m, Alpha(Color{1, 1, 1, 1}, 0.16f * tint.a));
       MeshBuilder::RoundedRectPoints({0, 0}, {w - ow, h - ow}, std::max(0.0f, r - ow * 0.5f), scale, scratch_);
       Outline(scratch_, m, line, ow);

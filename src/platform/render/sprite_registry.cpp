@@ -453,7 +453,7 @@ SpriteDef SpriteRegistry::MakeStandIn(const std::string& original, Atlas& atlas)
     d.textured = it->second.textured;
     if (!d.textured) set(StandIn::Box, 0x2c3e66, 0x2c3e66);
   } else if (Matches(w, {"panel", "popup", "board", "window", "frame", "dialog", "box", "card"}))
-    set(StandIn::Rounded, 0xf6e7c8, 0x8d6a3a);
+    set(StandIn::Rounded, 0x33406e, 0x161c38);
   else if (Matches(w, {"music", "sound", "vibra*", "setting*", "home", "replay", "retry", "skip", "close", "play",
                        "pause", "ads", "video"})) {
     set(StandIn::Circle, 0x2ec4b6, 0x136e66);

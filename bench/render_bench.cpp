@@ -1,0 +1,77 @@
+// Building one frame's draw list on the CPU (culling, posing the characters,
+// tessellating shapes, laying out text, sorting and batching), without any
+// GL driver: the heaviest render fixture, 400 liquid drops and the HUD of the
+// game scene. Goals: under 1 ms a frame on one core, at most 16 draw calls.
+#include <benchmark/benchmark.h>
+#include <memory>
+#include "game/game.h"
+#include "platform/render/frame_builder.h"
+#include "platform/scene/camera.h"
+#include "platform/scene/engine.h"
+
+namespace {
+
+const char* kFixture = PINFALL_CONTENT_DIR "/../tests/fixtures/render/heavy.json";
+
+struct Scene {
+  std::unique_ptr<pf::Engine> engine;
+  std::string problem;
+  Scene() {
+    pinfall::RegisterAllTypes();
+    pf::EngineConfig cfg;
+    cfg.contentDir = PINFALL_CONTENT_DIR;
+    engine = std::make_unique<pf::Engine>(cfg);
+    pf::Engine& e = *engine;
+    std::string err;
+    pf::Template level = e.templates().LoadFile(kFixture, &err);
+    if (!level) {
+      problem = err;
+      return;
+    }
+    e.templates().Put("levels/Level 1", level);
+    e.prefs().SetInt("CurrentLevel", 1);
+    if (!e.LoadSceneNow("MainGame", &err)) {
+      // Without the game scene: the level alone, still with all its drops.
+      pf::GameObject* cam = e.CreateObject("Main Camera");
+      cam->SetTag("MainCamera");
+      cam->AddComponent<pf::Camera>()->orthographicSize = 8;
+      e.Instantiate(level, nullptr);
+    }
+    e.RunFor(3.5);  // the liquids spread and the opening fade is over
+  }
+};
+
+Scene& TheScene() {
+  static Scene s;
+  return s;
+}
+
+void BM_BuildDrawList(benchmark::State& state) {
+  Scene& s = TheScene();
+  if (!s.problem.empty()) {
+    state.SkipWithError(s.problem.c_str());
+    return;
+  }
+  int w = int(state.range(0)), h = int(state.range(1));
+  pf::FrameBuilder builder;
+  builder.LoadResources(s.engine->config().contentDir, nullptr);
+  pf::DrawList list;
+  builder.Build(*s.engine, w, h, list);  // warm: stand-in sprites are made once
+  for (auto _ : state) {
+    builder.Build(*s.engine, w, h, list);
+    benchmark::DoNotOptimize(list.vertices.data());
+    benchmark::ClobberMemory();
+  }
+  const pf::FrameStats& st = builder.stats();
+  state.counters["drawCalls"] = double(list.drawCalls());
+  state.counters["drops"] = double(st.drops);
+  state.counters["items"] = double(st.items);
+  state.counters["uiElements"] = double(st.uiElements);
+  state.counters["vertices"] = double(st.vertices);
+  state.SetLabel(s.engine->sceneName().empty() ? "level alone" : s.engine->sceneName());
+}
+BENCHMARK(BM_BuildDrawList)->Args({720, 1280})->Args({450, 800})->Args({1440, 2560})->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
