@@ -1,4 +1,5 @@
 #include "app/desktop_main.h"
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include "platform/backend/desktop/desktop_app.h"
@@ -11,6 +12,7 @@ struct DesktopCommands {
   pf::PlayOptions playOpts;
   pf::ShotOptions shotOpts;
   std::vector<std::string> sets;
+  std::vector<std::string> clicks, touches;
 };
 
 namespace {
@@ -35,6 +37,7 @@ std::shared_ptr<DesktopCommands> AddDesktopCommands(CLI::App& app, const std::st
   auto c = std::make_shared<DesktopCommands>();
   c->playOpts.contentDir = contentDir;
   c->shotOpts.contentDir = contentDir;
+  if (const char* f = std::getenv("PINFALL_FONT"); f && *f) c->playOpts.fontPath = c->shotOpts.fontPath = f;
 
   auto* play = c->play = app.add_subcommand("play", "start the game in a window");
   pf::PlayOptions& p = c->playOpts;
@@ -47,6 +50,7 @@ std::shared_ptr<DesktopCommands> AddDesktopCommands(CLI::App& app, const std::st
   play->add_option("--height", p.height, "window height in pixels")->check(CLI::Range(64, 8192))->capture_default_str();
   play->add_option("--seed", p.seed, "random seed");
   play->add_flag("!--no-vsync", p.vsync, "do not wait for the display");
+  play->add_option("--font", p.fontPath, "TrueType font of the labels (default: $PINFALL_FONT, else DejaVu Sans)");
   play->add_flag("--no-ads", p.noAds, "turn the test ads off (no ad loads or shows)");
   play->add_flag("--stats", p.stats, "frames a second and draw calls on the log every 5 seconds");
   auto* testing = play->add_option_group("testing", "for tests and measurements");
@@ -58,6 +62,8 @@ std::shared_ptr<DesktopCommands> AddDesktopCommands(CLI::App& app, const std::st
   testing->add_option("--ad-auto-close", p.adAutoClose, "a test ad closes itself after this many seconds")
       ->check(CLI::NonNegativeNumber);
   testing->add_flag("--fixed-step", p.fixedStep, "every frame advances 1/60 s, as fast as it can");
+  testing->add_option("--click", c->clicks, "T,X,Y: a mouse click T s after --until-scene shows, at window point X,Y");
+  testing->add_option("--touch", c->touches, "T,X,Y: the same with a finger");
   testing->add_option("--shot-at-end", p.shotAtEnd, "write the window's last frame to this PNG");
 
   auto* shot = c->shot = app.add_subcommand("shot", "render one frame of a scene or a level to a PNG, without a screen");
@@ -73,6 +79,7 @@ std::shared_ptr<DesktopCommands> AddDesktopCommands(CLI::App& app, const std::st
   shot->add_option("--width", s.width, "picture width")->check(CLI::Range(16, 8192))->capture_default_str();
   shot->add_option("--height", s.height, "picture height")->check(CLI::Range(16, 8192))->capture_default_str();
   shot->add_option("--seed", s.seed, "random seed");
+  shot->add_option("--font", s.fontPath, "TrueType font of the labels (default: $PINFALL_FONT, else DejaVu Sans)");
   shot->add_option("--prefs", s.prefsPath, "preference file (default: in memory)");
   shot->add_option("--set", c->sets, "KEY=VALUE written to the preferences before the run");
   shot->add_flag("--no-ads", s.noAds, "turn the test ads off (no ad loads or shows)");
@@ -83,9 +90,30 @@ std::shared_ptr<DesktopCommands> AddDesktopCommands(CLI::App& app, const std::st
   return c;
 }
 
+static bool ParseTaps(const std::vector<std::string>& list, bool touch, std::vector<pf::PlayOptions::Tap>& out,
+               std::string& err) {
+  for (auto& s : list) {
+    pf::PlayOptions::Tap t;
+    t.touch = touch;
+    if (std::sscanf(s.c_str(), "%lf,%f,%f", &t.at, &t.x, &t.y) != 3 || t.at < 0) {
+      err = std::string(touch ? "--touch " : "--click ") + s + ": expected T,X,Y";
+      return false;
+    }
+    out.push_back(t);
+  }
+  return true;
+}
+
 bool RunDesktopCommand(const DesktopCommands& c, int& exitCode) {
   if (c.play && *c.play) {
-    exitCode = pf::RunPlay(c.playOpts);
+    pf::PlayOptions p = c.playOpts;
+    std::string err;
+    if (!ParseTaps(c.clicks, false, p.taps, err) || !ParseTaps(c.touches, true, p.taps, err)) {
+      std::cerr << "pinfall: " << err << "\n";
+      exitCode = 3;
+      return true;
+    }
+    exitCode = pf::RunPlay(p);
     return true;
   }
   if (c.shot && *c.shot) {

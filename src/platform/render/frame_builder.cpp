@@ -78,7 +78,16 @@ void FrameBuilder::LoadResources(const std::string& contentDir, Log* log) {
     for (auto& p : problems) log->Write("renderer: " + p);
 }
 
-uint64_t FrameBuilder::Key(const std::string& layer, int order) const {
+uint64_t FrameBuilder::Key(const std::string& layer, int order, const GameObject* owner) {
+  const auto& layers = sprites_.sortingLayers();
+  if (owner && std::find(layers.begin(), layers.end(), layer) == layers.end() && !unknownLayers_[layer]) {
+    unknownLayers_[layer] = true;
+    if (log_) {
+      const auto& src = owner->sourceNode();
+      log_->Write("renderer: " + (src ? src->file + ": " : std::string()) + "object \"" + owner->PathName() +
+                  "\", sortingLayer: unknown layer \"" + layer + "\", drawn as \"Default\"");
+    }
+  }
   uint64_t l = uint64_t(std::clamp(sprites_.LayerIndex(layer), 0, 0xFFFF));
   uint64_t o = uint64_t(uint32_t(order) ^ 0x80000000u);
   return (l << 32) | o;
@@ -172,10 +181,10 @@ void FrameBuilder::GatherWorld(Engine& e) {
     for (auto& up : o.components()) {
       Component* c = up.get();
       if (auto* s = dynamic_cast<ShapeRenderer*>(c)) {
-        items_.push_back({Key(s->sortingLayer, s->sortingOrder), seq, ItemKind::Shapes, s});
+        items_.push_back({Key(s->sortingLayer, s->sortingOrder, &o), seq, ItemKind::Shapes, s});
         drawn = true;
       } else if (auto* sr = dynamic_cast<SpriteRenderer*>(c)) {
-        items_.push_back({Key(sr->sortingLayer, sr->sortingOrder), seq, ItemKind::Sprite, sr});
+        items_.push_back({Key(sr->sortingLayer, sr->sortingOrder, &o), seq, ItemKind::Sprite, sr});
         drawn = true;
       } else if (auto* sk = dynamic_cast<SkeletonAnimation*>(c)) {
         items_.push_back({Key("Default", 5), seq, ItemKind::Character, sk});
@@ -593,6 +602,7 @@ void FrameBuilder::DrawCollider(Collider2D& c, const Affine2& m, const std::stri
   if (!sprites_.TagColor(tag, fill, line)) sprites_.TagColor("Untagged", fill, line);
   Vec2 off = c.offset;
   float outline = 0.05f;
+  auto Culled = [this] { ++stats_.culled; };
   auto standIn = [&](StandIn kind, Vec2 centre, Vec2 size, Color accent) {
     SpriteDef d;
     d.standIn = kind;
@@ -602,7 +612,7 @@ void FrameBuilder::DrawCollider(Collider2D& c, const Affine2& m, const std::stri
     DrawStandIn(d, size, {1, 1, 1, 1}, m * Affine2::Translate(centre), seed, false);
   };
   if (auto* b = dynamic_cast<BoxCollider2D*>(&c)) {
-    if (!Visible(m, off - b->size * 0.5f, off + b->size * 0.5f)) return ++stats_.culled, void();
+    if (!Visible(m, off - b->size * 0.5f, off + b->size * 0.5f)) return Culled();
     if (tag == "Chest") return standIn(StandIn::Chest, off, b->size, Color{1, 0.82f, 0.29f, 1});
     if (tag == "Sword") return standIn(StandIn::Sword, off, b->size, Color{0.54f, 0.35f, 0.2f, 1});
     if (tag == "Rock") return standIn(StandIn::Stone, off, b->size, Lighten(fill, 0.3f));
@@ -620,7 +630,7 @@ void FrameBuilder::DrawCollider(Collider2D& c, const Affine2& m, const std::stri
     }
   } else if (auto* ci = dynamic_cast<CircleCollider2D*>(&c)) {
     float r = ci->radius;
-    if (!Visible(m, off - Vec2{r, r}, off + Vec2{r, r})) return ++stats_.culled, void();
+    if (!Visible(m, off - Vec2{r, r}, off + Vec2{r, r})) return Culled();
     Vec2 size{2 * r, 2 * r};
     if (tag == "Coin") return standIn(StandIn::Coin, off, size, Color{1, 0.9f, 0.54f, 1});
     if (tag == "Saw") return standIn(StandIn::Saw, off, size, Color{0.8f, 0.8f, 0.84f, 1});
@@ -632,7 +642,7 @@ void FrameBuilder::DrawCollider(Collider2D& c, const Affine2& m, const std::stri
     Outline(scratch_, m, line, std::min(outline, r * 0.4f));
   } else if (auto* cap = dynamic_cast<CapsuleCollider2D*>(&c)) {
     Vec2 size = cap->size;
-    if (!Visible(m, off - size * 0.5f, off + size * 0.5f)) return ++stats_.culled, void();
+    if (!Visible(m, off - size * 0.5f, off + size * 0.5f)) return Culled();
     MeshBuilder::RoundedRectPoints(off, size, std::min(size.x, size.y) * 0.5f, m.MaxScale(), scratch_);
     Fill(scratch_, m, fill);
     Outline(scratch_, m, line, outline);
@@ -645,7 +655,7 @@ void FrameBuilder::DrawCollider(Collider2D& c, const Affine2& m, const std::stri
       lo = {std::min(lo.x, q.x + off.x), std::min(lo.y, q.y + off.y)};
       hi = {std::max(hi.x, q.x + off.x), std::max(hi.y, q.y + off.y)};
     }
-    if (!Visible(m, lo, hi)) return ++stats_.culled, void();
+    if (!Visible(m, lo, hi)) return Culled();
     Fill(scratch2_, m, fill, false);
     Outline(scratch2_, m, line, outline);
   } else if (auto* ed = dynamic_cast<EdgeCollider2D*>(&c)) {
@@ -936,6 +946,7 @@ void FrameBuilder::TraverseUi(GameObject& o, const Canvas& canvas, float alpha, 
   if (pressed) m = Affine2::Translate(pressCentre) * Affine2::Scale({0.94f, 0.94f}) * Affine2::Translate(-pressCentre) * m;
 
   // An animator's fade of this object's image fades what lies on it too.
+  if (restAlpha_.size() > 4096) restAlpha_.clear();  // panels of scenes long gone
   float childAlpha = alpha;
   auto* image = o.GetComponent<Image>();
   if (auto* anim = o.GetComponent<Animator>(); anim && image) {

@@ -72,6 +72,8 @@ class FrameBuilder {
   const Font& font() const { return font_; }
   SpriteRegistry& sprites() { return sprites_; }
   const RenderSettings& settings() const { return settings_; }
+  // Changes take effect when resources are loaded (before the first frame).
+  RenderSettings& mutableSettings() { return settings_; }
 
  private:
   enum class ItemKind : uint8_t { Shapes, Sprite, Collider, Character, Particles, Liquid };
@@ -105,7 +107,7 @@ class FrameBuilder {
 
   Affine2 ObjectAffine(const GameObject& o) const;  // object local -> world
   bool Visible(const Affine2& m, Vec2 lo, Vec2 hi) const;
-  uint64_t Key(const std::string& layer, int order) const;
+  uint64_t Key(const std::string& layer, int order, const GameObject* owner = nullptr);
 
   RenderSettings settings_;
   Atlas atlas_;
@@ -113,7 +115,7 @@ class FrameBuilder {
   SpriteRegistry sprites_;
   bool loaded_ = false;
   Log* log_ = nullptr;
-  std::unordered_map<std::string, bool> warned_;
+  std::unordered_map<std::string, bool> unknownLayers_;  // said once each
 
   // Per frame.
   Engine* engine_ = nullptr;

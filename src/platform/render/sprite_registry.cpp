@@ -393,6 +393,8 @@ SpriteDef SpriteRegistry::MakeStandIn(const std::string& original, Atlas& atlas)
   bool frame = Matches(w, {"frame", "bg", "back", "empty", "track"});
   if (w.empty() || Matches(w, {"mask", "fade", "black", "overlay", "white", "dim", "blank", "pixel", "solid"}))
     set(StandIn::Box, 0xffffff, 0xffffff);
+  else if (Matches(w, {"unlocked", "transparent", "invisible", "none", "hidden"}))
+    return d;  // an overlay that shows nothing: what lies below stays readable
   else if (Matches(w, {"lock*"})) set(StandIn::Lock, 0x9aa3ad, 0x4b525a, 0x3b4148);
   else if (Matches(w, {"btn", "button"})) {
     set(StandIn::Rounded, 0xf39c12, 0x9a5206);
@@ -426,6 +428,8 @@ SpriteDef SpriteRegistry::MakeStandIn(const std::string& original, Atlas& atlas)
   } else if (Matches(w, {"logo", "title", "splash"})) {
     set(StandIn::Rounded, 0xffb300, 0x8a4b00);
     d.label = "PINFALL";
+  } else if (Matches(w, {"panel", "popup", "board", "window", "dialog", "card"})) {
+    set(StandIn::Rounded, 0x1e6170, 0x0b2e36);  // before "bg": "panel_bg" is a panel
   } else if (Matches(w, {"bg", "bg*", "background", "backdrop", "sky"})) {
     d.standIn = StandIn::Gradient;
     // One shared backdrop texture: cheap, and the tint still applies.
@@ -452,9 +456,9 @@ SpriteDef SpriteRegistry::MakeStandIn(const std::string& original, Atlas& atlas)
     d.region = it->second.region;
     d.textured = it->second.textured;
     if (!d.textured) set(StandIn::Box, 0x2c3e66, 0x2c3e66);
-  } else if (Matches(w, {"panel", "popup", "board", "window", "frame", "dialog", "box", "card"}))
-    set(StandIn::Rounded, 0x33406e, 0x161c38);
-  else if (Matches(w, {"music", "sound", "vibra*", "setting*", "home", "replay", "retry", "skip", "close", "play",
+  } else if (Matches(w, {"frame", "box"})) {
+    set(StandIn::Rounded, 0x1e6170, 0x0b2e36);
+  } else if (Matches(w, {"music", "sound", "vibra*", "setting*", "home", "replay", "retry", "skip", "close", "play",
                        "pause", "ads", "video"})) {
     set(StandIn::Circle, 0x2ec4b6, 0x136e66);
     d.label = LabelOf(w);

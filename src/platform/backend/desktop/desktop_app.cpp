@@ -148,6 +148,35 @@ bool LoadScript(Session& s, const std::string& path, std::string* err) {
   return true;
 }
 
+// Synthetic presses for tests, through SDL's own queue so the window's input
+// path is the one that handles them.
+void PushPress(const DesktopWindow& w, float x, float y, bool touch, bool down) {
+  SDL_Event ev{};
+  if (touch) {
+    int ww = 0, wh = 0;
+    w.WindowSize(ww, wh);
+    ev.type = down ? SDL_FINGERDOWN : SDL_FINGERUP;
+    ev.tfinger.touchId = 1;
+    ev.tfinger.fingerId = 1;
+    ev.tfinger.x = ww > 0 ? x / float(ww) : 0;
+    ev.tfinger.y = wh > 0 ? y / float(wh) : 0;
+    ev.tfinger.pressure = 1;
+  } else {
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.x = int(x);
+    move.motion.y = int(y);
+    SDL_PushEvent(&move);
+    ev.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    ev.button.button = SDL_BUTTON_LEFT;
+    ev.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    ev.button.clicks = 1;
+    ev.button.x = int(x);
+    ev.button.y = int(y);
+  }
+  SDL_PushEvent(&ev);
+}
+
 void SleepUntil(uint64_t deadline) {
   const uint64_t freq = SDL_GetPerformanceFrequency();
   while (true) {
@@ -184,6 +213,7 @@ int RunPlay(const PlayOptions& o) {
   e.SetPrefs(s.prefs.get());
   s.audio = std::make_unique<OpenAlAudio>([&e](const std::string& l) { e.log().Write(l); });
   e.SetAudioDevice(s.audio.get());
+  if (!o.fontPath.empty()) s.builder.mutableSettings().fontPath = o.fontPath;
   s.builder.LoadResources(o.contentDir, &e.log());
   s.sdl = std::make_unique<SdlInput>(e, s.window);
   if (!LoadScript(s, o.scriptPath, &err)) {
@@ -227,7 +257,24 @@ int RunPlay(const PlayOptions& o) {
   bool first = true;
   double reachedAt = -1;
   int code = 0;
+  struct Pending {
+    PlayOptions::Tap tap;
+    bool down = false, done = false;
+  };
+  std::vector<Pending> taps;
+  for (auto& t : o.taps) taps.push_back({t});
   while (true) {
+    double base = o.untilScene.empty() ? 0.0 : reachedAt;
+    if (base >= 0)
+      for (auto& p : taps) {
+        if (!p.down && e.time() >= base + p.tap.at) {
+          PushPress(s.window, p.tap.x, p.tap.y, p.tap.touch, true);
+          p.down = true;
+        } else if (p.down && !p.done && e.time() >= base + p.tap.at + 0.1) {
+          PushPress(s.window, p.tap.x, p.tap.y, p.tap.touch, false);
+          p.done = true;
+        }
+      }
     uint64_t now = SDL_GetPerformanceCounter();
     double dt = first || o.fixedStep ? kFrame : std::min(kLongestFrame, double(now - last) / double(freq));
     last = now;
@@ -316,6 +363,7 @@ int RunShot(const ShotOptions& o) {
     e.SetPrefs(s.prefs.get());
   }
   for (auto& [k, v] : o.prefsSet) e.prefs().SetInt(k, v);
+  if (!o.fontPath.empty()) s.builder.mutableSettings().fontPath = o.fontPath;
   s.builder.LoadResources(o.contentDir, &e.log());
   if (!LoadScript(s, o.scriptPath, &err)) {
     std::cerr << "pinfall: " << err << "\n";
@@ -342,7 +390,7 @@ int RunShot(const ShotOptions& o) {
   if (o.stats) {
     const FrameStats& st = s.builder.stats();
     Json j = {{"out", o.out},          {"width", o.width},         {"height", o.height},
-              {"scene", e.sceneName()}, {"time", e.time()},         {"drawCalls", list.drawCalls()},
+              {"scene", e.sceneName()}, {"time", e.time()}, {"outcome", e.outcome()},         {"drawCalls", list.drawCalls()},
               {"items", st.items},     {"culled", st.culled},      {"drops", st.drops},
               {"uiElements", st.uiElements}, {"vertices", st.vertices}};
     std::cout << j.dump() << std::endl;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace pf {
 
@@ -15,6 +16,7 @@ struct PlayOptions {
   int width = 450, height = 800;  // window size, portrait
   uint64_t seed = 1;
   bool vsync = true;
+  std::string fontPath;     // empty: the renderer's default (DejaVu Sans)
   bool noAds = false;       // the test-ad network fills nothing and shows nothing
   double adAutoClose = 0;   // > 0: a test ad closes itself after this many seconds
   // For tests and measurements.
@@ -24,6 +26,15 @@ struct PlayOptions {
   double timeLimit = 0;     // > 0: leave (code 2) at this game time
   bool fixedStep = false;   // every frame advances 1/60 s, without pacing
   std::string shotAtEnd;    // the window's last frame as a PNG
+  // Presses put into the window's event queue, as a mouse or a finger would,
+  // `at` seconds after the --until-scene scene shows (or after the start);
+  // window points from the top left. Each lifts 0.1 s later.
+  struct Tap {
+    double at = 0;
+    float x = 0, y = 0;
+    bool touch = false;
+  };
+  std::vector<Tap> taps;
   bool stats = false;       // frames per second and draw calls on the log every 5 s
 };
 
@@ -44,6 +55,7 @@ struct ShotOptions {
   uint64_t seed = 1;
   std::string prefsPath;   // empty: in memory
   std::map<std::string, int32_t> prefsSet;
+  std::string fontPath;
   bool noAds = false;
   double adAutoClose = 3;  // as headless runs: scripted rounds go on past an ad
   bool stats = false;      // one JSON line about the frame on standard output
