@@ -203,6 +203,7 @@ TEST(MechanismsCoinSpawner, CoinsHeapAroundTheSpawnerOnTheGroundPlane) {
     EXPECT_LE(std::fabs(c->position().y - 2.0f), 0.25f);
     EXPECT_FLOAT_EQ(c->rotation(), 30.0f);
     EXPECT_NE(c->GetComponentByType("Gold"), nullptr);
+    EXPECT_TRUE(c->name() == "Coin1" || c->name() == "Coin2" || c->name() == "Coin3" || c->name() == "Coin4") << c->name();
   }
   EXPECT_EQ(w.Get<pinfall::GoalSpawner>("Spawner")->coinPre.get(), coins.back());
   EXPECT_FALSE(w.Get<pinfall::GoalSpawner>("None")->coinPre);

@@ -97,6 +97,30 @@ TEST(MechanismsPin, PulledPinTravelsAboutNineUnitsAndStays) {
   EXPECT_EQ(w.Sounds("pin"), 1);
 }
 
+TEST(MechanismsPin, StandingPinHoldsDropsCoinsAndCharactersAndPulledOneLetsThemFall) {
+  World w(R"({"name": "L", "children": [
+    {"name": "Pin 1", "instance": "templates/mechanisms/Pin", "position": [0, 0], "scale": [6, 1]},
+    {"name": "WallL", "layer": "Static", "position": [-3.1, 1.1], "colliders": [{"shape": "box", "size": [0.2, 1.9]}]},
+    {"name": "WallR", "layer": "Static", "position": [3.1, 1.1], "colliders": [{"shape": "box", "size": [0.2, 1.9]}]},
+    {"name": "Coin", "instance": "templates/props/Coin1", "position": [-2, 0.4]},
+    {"name": "Body", "layer": "Hero", "position": [0, 0.7], "body": {"type": "dynamic", "mass": 3, "fixedRotation": true},
+     "colliders": [{"shape": "capsule", "size": [0.56, 1]}]},
+    {"name": "Drops", "instance": "templates/mechanisms/WaterSpawner", "position": [2, 0.6],
+     "components": [{"type": "Water2DSpawner", "sizeOfLiquid": 40}]}]})",
+          "at 3 swipe \"Pin 1\" left 0.3");
+  auto above = [&] {
+    int n = 0;
+    n += w.Find("Coin")->position().y > 0;
+    n += w.Find("Body")->position().y > 0;
+    w.engine().ForEachObject([&](pf::GameObject& o) { n += o.name() == "WaterDrop" && o.position().y > 0; });
+    return n;
+  };
+  w.RunUntil(2.9);
+  EXPECT_EQ(above(), 42);
+  w.RunUntil(5);
+  EXPECT_EQ(above(), 0);
+}
+
 TEST(MechanismsPin, SwipeAgainstThePullShakesOnceAndEndsExactlyInPlace) {
   World w("pins.json", "at 1 swipe \"Pin L\" right 0.3");
   pf::GameObject* pin = w.Find("Pin L");

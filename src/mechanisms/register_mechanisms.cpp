@@ -13,8 +13,10 @@ namespace pinfall {
 
 void RegisterMechanismTypes() {
   auto& r = pf::TypeRegistry::Get();
-  // The swipe flags are shared by all pins; every pin shows them.
+  // The constants and swipe flags are shared by all pins; every pin shows them.
   r.Register<PinLong>("PinLong")
+      .ReadOnly("MAX_SWIPE_TIME", [](const PinLong&) { return pf::ShortFloat(PinLong::MAX_SWIPE_TIME); })
+      .ReadOnly("MIN_SWIPE_DISTANCE", [](const PinLong&) { return pf::ShortFloat(PinLong::MIN_SWIPE_DISTANCE); })
       .ReadOnly("swipedRight", [](const PinLong&) { return PinLong::swipedRight; })
       .ReadOnly("swipedLeft", [](const PinLong&) { return PinLong::swipedLeft; })
       .ReadOnly("swipedUp", [](const PinLong&) { return PinLong::swipedUp; })

@@ -1,4 +1,5 @@
 #include "platform/liquid/liquid_drop.h"
+#include <box2d/box2d.h>
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
@@ -63,11 +64,16 @@ void LiquidDrop::FixedUpdate() {
   // The first drop to run in a step eases apart every drop started since.
   LiquidRegistryAccess::RelaxFresh(*this);
   if (restSpeed > 0) {
-    auto* rb = gameObject().GetComponent<Rigidbody2D>();
-    if (rb && rb->IsAwake()) {
-      Vec2 v = rb->velocity();
+    if (!body_) body_ = gameObject().GetComponent<Rigidbody2D>();
+    Rigidbody2D* rb = body_.get();
+    b2Body* b = rb ? rb->body() : nullptr;
+    if (b && b->IsAwake()) {
+      b2Vec2 v = b->GetLinearVelocity();
       float s2 = v.x * v.x + v.y * v.y;
-      if (s2 > 0 && s2 < restSpeed * restSpeed) rb->SetVelocity(v * 0.5f);
+      // Halves a slow drop's speed over the coming step. A force, not a new
+      // velocity: setting one would restart the body's count towards sleep.
+      if (s2 > 0 && s2 < restSpeed * restSpeed)
+        b->ApplyForceToCenter((-0.5f * b->GetMass() / engine().fixedDeltaTime()) * v, false);
     }
   }
 }

@@ -13,10 +13,12 @@
 #include <vector>
 #include "platform/core/math.h"
 #include "platform/scene/component.h"
+#include "platform/scene/handle.h"
 
 namespace pf {
 
 class Engine;
+class Rigidbody2D;
 
 enum class LiquidKind { Water, Lava };
 
@@ -44,6 +46,7 @@ class LiquidDrop : public Component {
   void Unlist();
   uint32_t engineSerial_ = 0;  // 0: not listed
   size_t index_ = 0;
+  Ref<Rigidbody2D> body_;
 };
 
 // What the renderer needs of one drop.

@@ -10,7 +10,10 @@ template <> struct EnumNames<LiquidKind> {
 };
 
 void RegisterLiquidTypes() {
-  TypeRegistry::Get().Register<LiquidDrop>("LiquidDrop").Field("kind", &LiquidDrop::kind);
+  TypeRegistry::Get()
+      .Register<LiquidDrop>("LiquidDrop")
+      .Field("kind", &LiquidDrop::kind)
+      .Field("restSpeed", &LiquidDrop::restSpeed);
 }
 
 }  // namespace pf
