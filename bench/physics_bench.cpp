@@ -99,8 +99,12 @@ void BM_BareBox2DStep(benchmark::State& state) {
   for (auto _ : state) w.world.Step(1.0f / 60, 8, 3);
 }
 
-BENCHMARK(BM_EngineStep)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BareBox2DStep)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMicrosecond);
+// A fixed number of steps from the same start, so both worlds go through the
+// same states (the pile is chaotic: unequal runs would compare different work).
+BENCHMARK(BM_EngineStep)->Arg(250)->Arg(1000)->Arg(4000)->Iterations(120)->Repetitions(3)
+    ->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareBox2DStep)->Arg(250)->Arg(1000)->Arg(4000)->Iterations(120)->Repetitions(3)
+    ->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
 // Prints engine / bare for each N after the runs.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -108,11 +112,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (auto& r : runs) {
-      if (r.run_type != Run::RT_Iteration) continue;
-      std::string name = r.benchmark_name();
+      if (r.run_type != Run::RT_Aggregate || r.aggregate_name != "median") continue;
+      std::string name = r.run_name.function_name + "/" + r.run_name.args;
       double t = r.GetAdjustedRealTime();
-      auto slash = name.find('/');
-      std::string n = name.substr(slash + 1);
+      std::string n = r.run_name.args;
       if (name.rfind("BM_EngineStep", 0) == 0) engine_[n] = t;
       else bare_[n] = t;
     }

@@ -52,12 +52,19 @@ struct Physics::Listener : public b2ContactListener, public b2ContactFilter {
   void BeginContact(b2Contact* c) override {
     Collider2D* a = ColliderOf(c->GetFixtureA());
     Collider2D* b = ColliderOf(c->GetFixtureB());
-    if (a && b && ++touching[Key(a, b)] == 1) begins.push_back({Ref<Collider2D>(a), Ref<Collider2D>(b)});
+    if (!a || !b) return;
+    // Most colliders are one fixture: then a fixture pair is the collider pair
+    // and the count is not needed.
+    if (a->fixtures_.size() > 1 || b->fixtures_.size() > 1) {
+      if (++touching[Key(a, b)] != 1) return;
+    }
+    begins.push_back({Ref<Collider2D>(a), Ref<Collider2D>(b)});
   }
   void EndContact(b2Contact* c) override {
     Collider2D* a = ColliderOf(c->GetFixtureA());
     Collider2D* b = ColliderOf(c->GetFixtureB());
     if (!a || !b) return;
+    if (a->fixtures_.size() <= 1 && b->fixtures_.size() <= 1) return;
     auto it = touching.find(Key(a, b));
     if (it != touching.end() && --it->second <= 0) touching.erase(it);
   }
@@ -217,7 +224,9 @@ void Physics::DeliverContacts() {
     Collider2D* a = ColliderOf(c->GetFixtureA());
     Collider2D* b = ColliderOf(c->GetFixtureB());
     if (!a || !b) continue;
-    if ((a->stayListener_ || b->stayListener_) && seen.insert(Listener::Key(a, b)).second) stays.emplace_back(a, b);
+    if (!a->stayListener_ && !b->stayListener_) continue;
+    bool multi = a->fixtures_.size() > 1 || b->fixtures_.size() > 1;
+    if (!multi || seen.insert(Listener::Key(a, b)).second) stays.emplace_back(a, b);
   }
   for (auto& [ra, rbb] : stays) {
     Collider2D* a = ra.get();
