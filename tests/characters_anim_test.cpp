@@ -133,7 +133,7 @@ TEST(CharactersSkeleton, BrokenDataFileIsReportedWithItsName) {
       {"NotJson", "{", "not valid JSON"},
       {"Twice", R"({"animations": [{"name": "a"}, {"name": "a"}]})", "twice"},
       {"BadSkin", R"({"skins": [1]})", "skin 0"},
-      {"Extra", R"({"bones": []})", "bones"},
+      {"Extra", R"({"rig": []})", "rig"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,11 +1,12 @@
 // The game's executable. Subcommands: `play` starts the game in a window,
 // `shot` renders a frame to a PNG, `sim` runs a scene or a level headless and
-// prints its trace.
+// prints its trace, `gallery` renders contact sheets of the art.
 #include <CLI/CLI.hpp>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include "app/desktop_main.h"
+#include "app/gallery.h"
 #include "game/game.h"
 #include "platform/backend/headless/simulator.h"
 
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
   AddSimOptions(sim, simOpts, sets, traceFile);
 
   auto desktop = pinfall::AddDesktopCommands(app, DefaultContentDir());
+  auto gallery = pinfall::AddGalleryCommand(app, DefaultContentDir());
 
   try {
     app.parse(argc, argv);
@@ -100,6 +102,7 @@ int main(int argc, char** argv) {
     return Run(simOpts, traceFile);
   }
   int code = 3;
+  if (pinfall::RunGalleryCommand(*gallery, code)) return code;
   pinfall::RunDesktopCommand(*desktop, code);
   return code;
 }

@@ -149,6 +149,7 @@ void FrameBuilder::Build(Engine& e, int width, int height, DrawList& out) {
               [](const Item& a, const Item& b) { return a.key != b.key ? a.key < b.key : a.seq < b.seq; });
     mesh.Use(Pass::Screen, Pipeline::Atlas);
     for (auto& it : items_) EmitItem(it);
+    DrawCelebration(e);
   }
   mesh.Use(Pass::Screen, Pipeline::Atlas);
   EmitUi(e);
@@ -190,7 +191,11 @@ void FrameBuilder::GatherWorld(Engine& e) {
         items_.push_back({Key("Default", 5), seq, ItemKind::Character, sk});
         drawn = true;
       } else if (auto* ps = dynamic_cast<ParticleSystem*>(c)) {
-        if (ps->isPlaying()) items_.push_back({Key("Default", 20), seq, ItemKind::Particles, ps});
+        if (ps->isPlaying()) {
+          items_.push_back({Key("Default", 20), seq, ItemKind::Particles, ps});
+          // A toxic cloud is its drifting effect; no stand-in under it.
+          if (LookOf(ps->look) == ParticleLook::Toxic) drawn = true;
+        }
       } else if (dynamic_cast<LiquidDrop*>(c)) {
         drop = true;
       } else if (dynamic_cast<Collider2D*>(c)) {
@@ -408,8 +413,49 @@ void FrameBuilder::DrawSprite(const SpriteDef& d, Vec2 size, Color tint, const A
   } else if (d.standIn != StandIn::None) {
     DrawStandIn(d, size, tint, m, seed, label);
   } else {
+    if (d.plate) {
+      SpriteDef p;
+      p.standIn = StandIn::Rounded;
+      p.fill = d.plateFill;
+      p.outline = d.plateOutline;
+      DrawStandIn(p, size, tint, m, seed, false);
+    }
+    float mn = std::min(std::fabs(size.x), std::fabs(size.y));
+    float mx = std::max(std::fabs(size.x), std::fabs(size.y));
+    bool showLabel = label && !d.label.empty() && font_.loaded();
     Affine2 unit = m * Affine2::Scale(size);
-    for (auto& s : d.shapes) DrawShape(s, unit, tint);
+    if (d.spin != 0) unit = unit * Affine2::Rotate(-d.spin * time_);
+    bool skipIcon = false;
+    if (d.contain) {
+      // Round icons stay round. On a wide plate with a label beside it, the
+      // icon moves to the plate's left end, if the label leaves room there.
+      bool wide = mx > mn * 1.6f && !d.shapes.empty() && (showLabel || !label);
+      float k = wide ? mn * 0.72f : mn;
+      Vec2 at = wide ? Vec2{-size.x * 0.5f + mn * 0.55f, 0} : Vec2{0, 0};
+      if (wide && !label) {
+        float room = (std::fabs(size.x) - childLabelWidth_) * 0.5f;
+        skipIcon = room < mn * 0.5f;
+        k = std::min(k, room * 0.85f);
+        at = {(size.x < 0 ? 1.0f : -1.0f) * (std::fabs(size.x) * 0.5f - room * 0.5f), 0};
+      }
+      unit = m * Affine2::Translate(at) * Affine2::Scale({k * (size.x < 0 ? -1.0f : 1.0f), k * (size.y < 0 ? -1.0f : 1.0f)}) *
+             Affine2::Rotate(-d.spin * time_);
+    }
+    // A square icon under a label of its own (a Text child) steps back to a
+    // watermark, so the label reads.
+    bool under = d.contain && !label && mx <= mn * 1.6f && !d.shapes.empty();
+    Color iconTint = under ? Alpha(tint, 0.3f) : tint;
+    if (!skipIcon)
+      for (auto& s : d.shapes) DrawShape(s, unit, iconTint);
+    if (showLabel) {
+      float w = std::fabs(size.x), h = std::fabs(size.y);
+      bool wide = d.contain && !d.shapes.empty() && w > h * 1.6f;
+      float room = wide ? w - h * 1.1f : w;
+      float width1 = font_.LineWidth(d.label, 0, d.label.size()) / Font::kBakedSize;
+      float sz = std::min(h * 0.42f, width1 > 0 ? room * 0.78f / width1 : h);
+      Affine2 lm = wide ? m * Affine2::Translate({h * 0.45f, 0}) : m;
+      DrawString(d.label, sz, Alpha(Color{1, 1, 1, 1}, tint.a), lm, true);
+    }
   }
   if (fill < 1) {
     Vec2 n;
@@ -714,6 +760,27 @@ void FrameBuilder::DrawCharacter(GameObject& o, SkeletonAnimation& s) {
   }
   ++stats_.items;
 
+  if (s.skeletonData && !s.skeletonData->bones.empty()) {
+    // The rig, authored facing +x with its feet at the origin and 1 unit
+    // tall; +1 x scale faces left.
+    const SkeletonData& data = *s.skeletonData;
+    const SkeletonAnimationDef* def = s.currentAnimation(0).empty() ? nullptr : s.FindAnimation(s.currentAnimation(0));
+    if (def && def->duration <= 0) def = nullptr;
+    bool hold = def && def->hold;
+    float at = hold ? std::min(s.trackTime(0), def->duration) : s.animationTime(0);
+    PoseSkeleton(data, def, at, def && s.currentLoop(0) && !hold, bones_);
+    Affine2 f = base * Affine2::Scale({-facing * hsz, hsz});
+    Color tint = def ? def->tint : Color{1, 1, 1, 1};
+    for (size_t i = 0; i < data.slots.size(); ++i) {
+      const std::vector<Shape>* shapes = SlotAttachment(data, i, s.skin(), def);
+      if (!shapes) continue;
+      const BoneTransform& b = bones_[size_t(data.slots[i].bone)];
+      Affine2 m = f * Affine2{b.a, b.b, b.c, b.d, b.tx, b.ty};
+      for (auto& sh : *shapes) DrawShape(sh, m, tint);
+    }
+    return;
+  }
+
   std::string anim = Lower(s.currentAnimation(0));
   float t = s.trackTime(0);
   float at = s.animationTime(0);
@@ -849,56 +916,196 @@ void FrameBuilder::DrawParticles(ParticleSystem& p) {
     return;
   }
   ++stats_.items;
-  std::string look = Lower(p.look);
-  enum { Fire, Sparkle, Smoke, Melt, Burst } kind = Burst;
-  if (Contains(look, {"fire", "flame", "burn"})) kind = Fire;
-  else if (Contains(look, {"sparkle", "shine", "star", "glitter", "twinkle"})) kind = Sparkle;
-  else if (Contains(look, {"smoke", "puff", "steam", "dust"})) kind = Smoke;
-  else if (Contains(look, {"melt", "drip", "lava"})) kind = Melt;
+  ParticleLook kind = LookOf(p.look);
   float t = p.time();
   uint32_t seed = Hash(o.id().index * 2654435761u);
-  const int n = 14;
+  // A flame on a sword is smaller than a burning character.
+  float size = Contains(Lower(p.look), {"flame"}) ? 0.6f : 1.0f;
+  // A character's fire burns from its feet: its pivot is the body's middle.
+  Vec2 base = kind == ParticleLook::Fire && size == 1.0f ? Vec2{0, -0.45f} : Vec2{0, 0};
+  DrawEffect(kind, m * Affine2::Translate(base) * Affine2::Scale({size, size}), t, p.loop, seed);
+}
+
+FrameBuilder::ParticleLook FrameBuilder::LookOf(const std::string& name) {
+  std::string look = Lower(name);
+  if (Contains(look, {"toxic", "poison", "gas", "cloud"})) return ParticleLook::Toxic;
+  if (Contains(look, {"fire", "flame", "burn"})) return ParticleLook::Fire;
+  if (Contains(look, {"sparkle", "shine", "star", "glitter", "twinkle"})) return ParticleLook::Sparkle;
+  if (Contains(look, {"smoke", "puff", "steam", "dust"})) return ParticleLook::Smoke;
+  if (Contains(look, {"melt", "drip", "lava"})) return ParticleLook::Melt;
+  if (Contains(look, {"celebrat", "confetti", "win", "party"})) return ParticleLook::Confetti;
+  return ParticleLook::Burst;
+}
+
+// A deterministic spray per look, placed by the effect's time so it plays the
+// same way every run. `m` maps effect units (world units at the effect's
+// origin) to pixels.
+void FrameBuilder::DrawEffect(ParticleLook kind, const Affine2& m, float t, bool loop, uint32_t seed) {
   float scale = m.MaxScale();
-  for (int i = 0; i < n; ++i) {
-    uint32_t s = seed + uint32_t(i) * 7919u;
-    float life = kind == Smoke ? 1.6f : kind == Sparkle ? 0.9f : 0.7f;
-    float age = std::fmod(t + Rand01(s) * life, life);
-    float k = age / life;  // 0..1 through a particle's life
-    if (!p.loop && t < Rand01(s) * life * 0.5f) continue;
-    float ang = Rand01(s + 1) * 2 * kPi;
-    Vec2 pos;
-    float r = 0.08f;
-    Color c{1, 1, 1, 1};
-    switch (kind) {
-      case Fire:
-        pos = {(Rand01(s + 2) - 0.5f) * 0.4f * (1 - k), k * 0.9f};
-        r = 0.12f * (1 - k) + 0.02f;
-        c = k < 0.3f ? Color{1, 0.92f, 0.4f, 0.95f} : k < 0.6f ? Color{1, 0.55f, 0.1f, 0.85f} : Color{0.8f, 0.2f, 0.05f, 0.6f};
-        break;
-      case Sparkle:
-        pos = {std::cos(ang) * 0.45f * Rand01(s + 3), std::sin(ang) * 0.45f * Rand01(s + 3)};
-        r = 0.06f * std::sin(k * kPi);
-        c = {1, 0.97f, 0.7f, 0.95f};
-        break;
-      case Smoke:
-        pos = {std::cos(ang) * 0.3f * k, 0.5f * k + std::sin(ang) * 0.15f * k};
-        r = 0.12f + 0.25f * k;
-        c = {0.75f, 0.75f, 0.75f, 0.5f * (1 - k)};
-        break;
-      case Melt:
-        pos = {(Rand01(s + 2) - 0.5f) * 0.5f, -0.7f * k * k};
-        r = 0.07f * (1 - k * 0.5f);
-        c = {1, 0.45f, 0.08f, 0.9f * (1 - k)};
-        break;
-      case Burst:
-        pos = {std::cos(ang) * 0.6f * k, std::sin(ang) * 0.6f * k};
-        r = 0.07f * (1 - k);
-        c = {1, 1, 1, 0.85f * (1 - k)};
-        break;
+  auto disc = [&](Vec2 c, float r, Color col) {
+    if (r <= 0.004f || col.a <= 0.01f) return;
+    MeshBuilder::CirclePoints(c, r, scale, scratch_);
+    Fill(scratch_, m, col);
+  };
+  // A flame tongue: a round bottom and a point on top.
+  auto tongue = [&](Vec2 c, float r, float h, float lean, Color col) {
+    if (r <= 0.004f || col.a <= 0.01f) return;
+    scratch_.clear();
+    scratch_.push_back({c.x + lean, c.y + h});
+    for (int k = 0; k <= 10; ++k) {
+      float a = -kPi * float(k) / 10.0f;
+      scratch_.push_back({c.x + std::cos(a) * r, c.y + std::sin(a) * r});
     }
-    if (r <= 0.005f) continue;
-    MeshBuilder::CirclePoints(pos, r, scale, scratch_);
-    Fill(scratch_, m, c);
+    Fill(scratch_, m, col);
+  };
+  switch (kind) {
+    case ParticleLook::Fire: {
+      float flick = std::sin(t * 17.0f) * 0.5f + std::sin(t * 29.0f + 1.3f) * 0.5f;
+      disc({0, 0.3f}, 0.42f, {1, 0.55f, 0.1f, 0.12f});
+      tongue({0, 0.12f}, 0.3f, 0.62f + 0.08f * flick, 0.05f * flick, {0.93f, 0.22f, 0.08f, 0.92f});
+      tongue({0.02f, 0.1f}, 0.21f, 0.44f - 0.06f * flick, -0.04f * flick, {1, 0.55f, 0.1f, 0.95f});
+      tongue({0, 0.08f}, 0.12f, 0.26f + 0.04f * flick, 0.02f * flick, {1, 0.9f, 0.35f, 1});
+      for (int i = 0; i < 12; ++i) {
+        uint32_t s = seed + uint32_t(i) * 7919u;
+        const float life = 0.7f;
+        float age = std::fmod(t + Rand01(s) * life, life), k = age / life;
+        float x = (Rand01(s + 2) - 0.5f) * 0.5f * (1 - k) + 0.06f * std::sin(t * 9 + float(i));
+        Color c = k < 0.35f ? Color{1, 0.88f, 0.3f, 0.95f} : k < 0.7f ? Color{1, 0.5f, 0.08f, 0.85f}
+                                                             : Color{0.85f, 0.18f, 0.06f, 0.7f * (1 - k) / 0.3f};
+        float r = 0.1f * (1 - k) + 0.02f;
+        tongue({x, 0.15f + k * 0.85f}, r, r * 2.2f, 0, c);
+      }
+      break;
+    }
+    case ParticleLook::Sparkle: {
+      for (int i = 0; i < 6; ++i) {
+        uint32_t s = seed + uint32_t(i) * 7919u;
+        const float life = 1.1f;
+        float age = std::fmod(t + Rand01(s) * life, life), k = age / life;
+        float ang = Rand01(s + 1) * 2 * kPi, dist = 0.12f + 0.3f * Rand01(s + 3);
+        Vec2 c{std::cos(ang) * dist, std::sin(ang) * dist};
+        float r = 0.16f * std::sin(k * kPi);
+        if (r < 0.01f) continue;
+        float w = r * 0.22f;
+        scratch_ = {{c.x, c.y + r}, {c.x + w, c.y + w}, {c.x + r, c.y}, {c.x + w, c.y - w},
+                    {c.x, c.y - r}, {c.x - w, c.y - w}, {c.x - r, c.y}, {c.x - w, c.y + w}};
+        Fill(scratch_, m, {1, 0.9f, 0.4f, 1}, false);
+        disc(c, w * 1.2f, {1, 1, 1, 1});
+      }
+      break;
+    }
+    case ParticleLook::Smoke: {
+      for (int i = 0; i < 10; ++i) {
+        uint32_t s = seed + uint32_t(i) * 7919u;
+        const float life = 1.6f;
+        if (!loop && t < Rand01(s) * 0.6f) continue;
+        float age = std::fmod(t + Rand01(s) * life, life), k = age / life;
+        if (!loop && t > 3.0f - life * 0.3f) k = std::max(k, (t - 2.5f) * 2);  // thins out at the end
+        float ang = Rand01(s + 1) * 2 * kPi;
+        Vec2 c{std::cos(ang) * 0.25f * k + 0.1f * std::sin(t + float(i)), 0.7f * k};
+        float r = 0.14f + 0.28f * k;
+        float a = 0.55f * (1 - k);
+        disc(c, r, {0.7f, 0.7f, 0.74f, a});
+        disc({c.x - r * 0.25f, c.y + r * 0.25f}, r * 0.55f, {0.92f, 0.92f, 0.95f, a * 0.8f});
+      }
+      break;
+    }
+    case ParticleLook::Melt: {
+      float k0 = std::min(1.0f, t);
+      disc({0, 0}, 0.3f * (1 - k0) + 0.04f, {1, 0.45f, 0.08f, 0.5f * (1 - k0)});
+      disc({0, 0}, 0.18f * (1 - k0), {1, 0.85f, 0.3f, 0.9f * (1 - k0)});
+      for (int i = 0; i < 10; ++i) {
+        uint32_t s = seed + uint32_t(i) * 7919u;
+        const float life = 0.7f;
+        if (!loop && t < Rand01(s) * 0.3f) continue;
+        float age = std::fmod(t + Rand01(s) * life, life), k = age / life;
+        bool spark = i % 3 == 0;
+        Vec2 c{(Rand01(s + 2) - 0.5f) * 0.5f, spark ? 0.5f * k : -0.6f * k * k};
+        Color col = spark ? Color{1, 0.9f, 0.4f, 1 - k} : Color{1, 0.5f, 0.1f, 0.95f * (1 - k)};
+        float r = spark ? 0.03f : 0.07f * (1 - k * 0.5f);
+        if (spark) disc(c, r, col);
+        else tongue({c.x, c.y}, r, -r * 1.8f, 0, col);  // a drip hangs down
+      }
+      break;
+    }
+    case ParticleLook::Toxic: {
+      Vec2 drift{0.12f * std::sin(t * 0.6f), 0.06f * std::sin(t * 0.9f + 1)};
+      const float blobs[7][3] = {{-0.42f, -0.05f, 0.36f}, {-0.15f, 0.2f, 0.42f}, {0.22f, 0.18f, 0.4f}, {0.45f, -0.08f, 0.34f},
+                                 {0.1f, -0.22f, 0.4f},    {-0.25f, -0.25f, 0.34f}, {0.0f, 0.0f, 0.45f}};
+      for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < 7; ++i) {
+          float a = t * 0.4f + float(i);
+          Vec2 c{blobs[i][0] + 0.05f * std::cos(a) + drift.x, blobs[i][1] + 0.05f * std::sin(a) + drift.y};
+          float r = blobs[i][2] * (1 + 0.06f * std::sin(t * 1.7f + float(i) * 2));
+          if (pass == 0) disc({c.x, c.y - 0.05f}, r, {0.32f, 0.55f, 0.15f, 0.55f});
+          else disc({c.x - 0.03f, c.y + 0.03f}, r * 0.86f, {0.6f, 0.85f, 0.28f, 0.6f});
+        }
+      for (int i = 0; i < 6; ++i) {
+        uint32_t s = seed + uint32_t(i) * 7919u;
+        const float life = 1.8f;
+        float age = std::fmod(t + Rand01(s) * life, life), k = age / life;
+        Vec2 c{(Rand01(s + 2) - 0.5f) * 0.9f + drift.x, -0.2f + 0.8f * k + drift.y};
+        MeshBuilder::CirclePoints(c, 0.05f, scale, scratch_);
+        Outline(scratch_, m, {0.85f, 1, 0.55f, 0.8f * (1 - k)}, 0.015f);
+      }
+      break;
+    }
+    case ParticleLook::Confetti: {
+      static const Color colours[] = {{1, 0.3f, 0.42f, 1}, {1, 0.82f, 0.25f, 1}, {0.3f, 0.66f, 1, 1},
+                                      {0.36f, 0.82f, 0.42f, 1}, {0.66f, 0.48f, 1, 1}};
+      for (int i = 0; i < 36; ++i) {
+        uint32_t s = seed + uint32_t(i) * 7919u;
+        const float life = 2.2f;
+        float age = loop ? std::fmod(t + Rand01(s) * life, life) : t;
+        if (age > life) continue;
+        float ang = kPi * (0.15f + 0.7f * Rand01(s + 1));
+        float v = 3.0f + 2.5f * Rand01(s + 2);
+        Vec2 c{std::cos(ang) * v * age, std::sin(ang) * v * age - 4.0f * age * age};
+        float spin = t * (4 + 6 * Rand01(s + 3)) + float(i);
+        Color col = colours[i % 5];
+        col.a = std::min(1.0f, (life - age) * 2);
+        Affine2 pm = m * Affine2::Translate(c) * Affine2::Rotate(spin * 57.3f);
+        RectPoints({0, 0}, {0.12f, 0.07f * std::fabs(std::cos(spin * 0.7f)) + 0.02f}, scratch_);
+        Fill(scratch_, pm, col);
+      }
+      break;
+    }
+    case ParticleLook::Burst: {
+      for (int i = 0; i < 14; ++i) {
+        uint32_t s = seed + uint32_t(i) * 7919u;
+        const float life = 0.7f;
+        float age = std::fmod(t + Rand01(s) * life, life), k = age / life;
+        if (!loop && t < Rand01(s) * life * 0.5f) continue;
+        float ang = Rand01(s + 1) * 2 * kPi;
+        disc({std::cos(ang) * 0.6f * k, std::sin(ang) * 0.6f * k}, 0.07f * (1 - k), {1, 1, 1, 0.85f * (1 - k)});
+      }
+      break;
+    }
+  }
+}
+
+// Confetti over the level when the round is won, for a few seconds.
+void FrameBuilder::DrawCelebration(Engine& e) {
+  if (e.outcome() != "won") return;
+  float t = float(e.time() - e.outcomeTime());
+  if (t < 0 || t > 3.5f) return;
+  float unit = float(height_) / 16.0f;  // a world unit of the usual level camera
+  static const Color colours[] = {{1, 0.3f, 0.42f, 1}, {1, 0.82f, 0.25f, 1}, {0.3f, 0.66f, 1, 1},
+                                  {0.36f, 0.82f, 0.42f, 1}, {0.66f, 0.48f, 1, 1}};
+  for (int i = 0; i < 70; ++i) {
+    uint32_t s = Hash(uint32_t(i) * 7919u + 17u);
+    float start = Rand01(s) * 1.2f;
+    float age = t - start;
+    if (age < 0) continue;
+    float x = Rand01(s + 1) * float(width_) + std::sin(age * 3 + float(i)) * unit * 0.3f;
+    float y = float(height_) + unit * 0.5f - age * unit * (2.5f + 1.5f * Rand01(s + 2));
+    if (y < -unit) continue;
+    float spin = age * (4 + 5 * Rand01(s + 3)) + float(i);
+    Color col = colours[i % 5];
+    col.a = std::clamp((3.5f - t) * 1.5f, 0.0f, 1.0f);
+    Affine2 pm = Affine2::Translate({x, y}) * Affine2::Rotate(spin * 57.3f);
+    RectPoints({0, 0}, {unit * 0.22f, unit * (0.12f * std::fabs(std::cos(spin * 0.7f)) + 0.03f)}, scratch_);
+    Fill(scratch_, pm, col);
   }
 }
 
@@ -979,6 +1186,18 @@ void FrameBuilder::TraverseUi(GameObject& o, const Canvas& canvas, float alpha, 
   for (GameObject* ch : o.children())
     if (ch->activeSelf() && ch->GetComponent<Text>()) labelled = true;
   bool drew = false;
+  // How wide the label on this image is, so an icon beside it keeps clear.
+  childLabelWidth_ = 0;
+  if (labelled && font_.loaded()) {
+    const Text* lt = o.GetComponent<Text>();
+    for (GameObject* ch : o.children())
+      if (!lt && ch->activeSelf()) lt = ch->GetComponent<Text>();
+    if (lt) {
+      size_t nl = lt->text.find('\n');
+      childLabelWidth_ = font_.LineWidth(lt->text, 0, nl == std::string::npos ? lt->text.size() : nl) /
+                         Font::kBakedSize * float(lt->fontSize);
+    }
+  }
   if (image) {
     Color c = Mul(Alpha(image->color, alpha), tintPress);
     Affine2 mm = m;

@@ -19,6 +19,7 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+#include "platform/anim/skeleton_animation.h"
 #include "platform/render/atlas.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/font.h"
@@ -103,6 +104,16 @@ class FrameBuilder {
   void DrawCollider(Collider2D& c, const Affine2& objectToPixel, const std::string& tag, uint32_t seed);
   void DrawCharacter(GameObject& o, SkeletonAnimation& s);
   void DrawParticles(ParticleSystem& p);
+
+ public:
+  // Effect looks by name ("fire", "flame", "sparkle", "smoke", "melt",
+  // "toxic", "celebrate"; anything else is a burst of light).
+  enum class ParticleLook { Fire, Sparkle, Smoke, Melt, Toxic, Confetti, Burst };
+  static ParticleLook LookOf(const std::string& look);
+
+ private:
+  void DrawEffect(ParticleLook kind, const Affine2& m, float t, bool loop, uint32_t seed);
+  void DrawCelebration(Engine& e);
   void DrawLiquidSurface();
 
   Affine2 ObjectAffine(const GameObject& o) const;  // object local -> world
@@ -126,6 +137,7 @@ class FrameBuilder {
   Affine2 worldToPixel_;
   float pixelsPerUnit_ = 1;
   float time_ = 0;
+  float childLabelWidth_ = 0;  // width of the label on the UI image being drawn  // game time the round was seen won (the celebration's start)
   bool haveCamera_ = false;
   Button* pressedButton_ = nullptr;
   std::vector<Item> items_;
@@ -133,6 +145,7 @@ class FrameBuilder {
   Vec2 liquidLo_[2], liquidHi_[2];
   bool liquidAny_[2] = {false, false};
   std::vector<Vec2> scratch_, scratch2_, pixels_;
+  std::vector<BoneTransform> bones_;
   // Rest alpha of images whose animator fades them (the fade also fades
   // their children).
   std::unordered_map<uint64_t, float> restAlpha_;

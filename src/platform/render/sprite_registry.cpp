@@ -207,11 +207,50 @@ bool SpriteRegistry::ReadSprite(const Json& j, const std::string&, const std::st
     error = "give exactly one of \"shapes\", \"texture\" and \"image\"";
     return false;
   }
+  static const std::set<std::string> keys = {"shapes", "texture", "image", "fit", "plate", "label", "spin"};
   for (auto it = j.begin(); it != j.end(); ++it)
-    if (it.key().rfind("//", 0) != 0 && it.key() != "shapes" && it.key() != "texture" && it.key() != "image") {
+    if (it.key().rfind("//", 0) != 0 && !keys.count(it.key())) {
       error = "unknown key \"" + it.key() + "\"";
       return false;
     }
+  if (auto f = j.find("fit"); f != j.end()) {
+    if (!f->is_string() || (*f != "stretch" && *f != "contain")) {
+      error = "\"fit\": expected \"stretch\" or \"contain\"";
+      return false;
+    }
+    out.contain = *f == "contain";
+  }
+  if (auto sp = j.find("spin"); sp != j.end() && !ReadValue(*sp, out.spin, error)) {
+    error = "\"spin\": " + error;
+    return false;
+  }
+  if (auto l = j.find("label"); l != j.end() && !ReadValue(*l, out.label, error)) {
+    error = "\"label\": " + error;
+    return false;
+  }
+  if (auto p = j.find("plate"); p != j.end()) {
+    if (!p->is_object()) {
+      error = "\"plate\": expected {\"color\": ..., \"outline\": ...}";
+      return false;
+    }
+    for (auto it = p->begin(); it != p->end(); ++it) {
+      const std::string& k = it.key();
+      if (k.rfind("//", 0) == 0) continue;
+      if (k != "color" && k != "outline") {
+        error = "\"plate\": unknown key \"" + k + "\"";
+        return false;
+      }
+      if (!ReadValue(*it, k == "color" ? out.plateFill : out.plateOutline, error)) {
+        error = "\"plate\", \"" + k + "\": " + error;
+        return false;
+      }
+    }
+    out.plate = true;
+  }
+  if ((out.contain || out.plate || out.spin != 0) && !j.contains("shapes")) {
+    error = "\"fit\", \"plate\" and \"spin\" go with \"shapes\"";
+    return false;
+  }
   if (auto s = j.find("shapes"); s != j.end()) {
     if (!s->is_array()) {
       error = "\"shapes\": expected a list";

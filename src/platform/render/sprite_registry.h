@@ -48,6 +48,13 @@ struct SpriteDef {
   StandIn standIn = StandIn::None;
   Color fill{1, 1, 1, 1}, outline{0, 0, 0, 0}, accent{1, 1, 1, 1};  // stand-in colours
   std::string label;  // what a stand-in button says ("PLAY" for "ui/btn_play")
+  // Described sprites: shapes kept round ("fit": "contain", scaled by the
+  // shorter side) instead of stretched, and an optional rounded plate behind
+  // them whose corners keep their size at any aspect (buttons, panels).
+  bool contain = false;
+  bool plate = false;
+  float spin = 0;  // degrees a second, clockwise (a saw's blade)
+  Color plateFill{1, 1, 1, 1}, plateOutline{0, 0, 0, 1};
 };
 
 class SpriteRegistry {

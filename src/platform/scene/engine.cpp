@@ -71,7 +71,10 @@ void Engine::Trace(Json event) {
 }
 
 void Engine::ReportOutcome(const std::string& result) {
-  if (outcome_.empty()) outcome_ = result;
+  if (outcome_.empty()) {
+    outcome_ = result;
+    outcomeTime_ = time_;
+  }
   Trace({{"ev", "outcome"}, {"result", result}});
 }
 

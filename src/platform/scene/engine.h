@@ -146,6 +146,7 @@ class Engine {
   // The game reports "won" or "lost"; the first report is the outcome.
   void ReportOutcome(const std::string& result);
   const std::string& outcome() const { return outcome_; }
+  double outcomeTime() const { return outcomeTime_; }  // game time the outcome was reported
   void ClearOutcome() { outcome_.clear(); }
 
   // ---- the loop ----
@@ -241,6 +242,7 @@ class Engine {
   bool quit_ = false;
 
   std::string outcome_;
+  double outcomeTime_ = 0;
   std::string sceneName_;
   std::optional<std::string> pendingScene_;
   std::string sceneError_;

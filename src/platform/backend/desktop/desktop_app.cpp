@@ -212,6 +212,7 @@ int RunPlay(const PlayOptions& o) {
   s.prefs = std::make_unique<FilePrefStore>(prefsPath, [&e](const std::string& l) { e.log().Write(l); });
   e.SetPrefs(s.prefs.get());
   s.audio = std::make_unique<OpenAlAudio>([&e](const std::string& l) { e.log().Write(l); });
+  s.audio->LoadSounds(o.contentDir);
   e.SetAudioDevice(s.audio.get());
   if (!o.fontPath.empty()) s.builder.mutableSettings().fontPath = o.fontPath;
   s.builder.LoadResources(o.contentDir, &e.log());

@@ -99,7 +99,12 @@ std::vector<int16_t> OpenAlAudio::Synthesize(const std::string& clip, bool& loop
   return pcm;
 }
 
-OpenAlAudio::OpenAlAudio(std::function<void(const std::string&)> log) {
+void OpenAlAudio::LoadSounds(const std::string& contentDir) {
+  std::string err;
+  if (!bank_.Load(contentDir, &err) && log_) log_("sound: " + err);
+}
+
+OpenAlAudio::OpenAlAudio(std::function<void(const std::string&)> log) : log_(log) {
   ALCdevice* dev = alcOpenDevice(nullptr);
   ALCcontext* ctx = dev ? alcCreateContext(dev, nullptr) : nullptr;
   if (!ctx || !alcMakeContextCurrent(ctx)) {
@@ -128,10 +133,12 @@ uint32_t OpenAlAudio::BufferFor(const std::string& clip) {
   auto it = buffers_.find(clip);
   if (it != buffers_.end()) return it->second;
   bool loops = false;
-  std::vector<int16_t> pcm = Synthesize(clip, loops);
+  bool banked = bank_.Has(clip);
+  std::vector<int16_t> pcm = banked ? bank_.RenderPcm(clip, &loops) : Synthesize(clip, loops);
   ALuint b = 0;
   alGenBuffers(1, &b);
-  alBufferData(b, AL_FORMAT_MONO16, pcm.data(), ALsizei(pcm.size() * sizeof(int16_t)), kRate);
+  alBufferData(b, AL_FORMAT_MONO16, pcm.data(), ALsizei(pcm.size() * sizeof(int16_t)),
+               banked ? SoundBank::kRate : kRate);
   buffers_[clip] = b;
   return b;
 }

@@ -1,9 +1,9 @@
 // Sound through OpenAL Soft: each AudioSource that plays gets a voice of
 // its own (the game uses two: effects and music), with its clip, volume,
-// pitch, loop and mute. Clips are names; until the game has recorded sounds
-// each name is played as a short tone made from it (a chime for a win, a low
-// fall for a loss, a soft loop for music). Without a sound device the game
-// runs silently and says so once.
+// pitch, loop and mute. Clips are names, made into samples by the sound bank
+// (content/audio/sounds.json); a name the bank lacks is played as a short
+// tone made from it. Without a sound device the game runs silently and says
+// so once.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 #include "platform/audio/audio_source.h"
+#include "platform/audio/synth.h"
 #include "platform/scene/handle.h"
 
 namespace pf {
@@ -24,6 +25,8 @@ class OpenAlAudio : public AudioDevice {
   OpenAlAudio& operator=(const OpenAlAudio&) = delete;
 
   bool available() const { return context_ != nullptr; }
+  // Reads the sound bank of `contentDir`; problems go to the log once.
+  void LoadSounds(const std::string& contentDir);
   void Play(const AudioSource& source) override;
   void Stop(const AudioSource& source) override;
   void SetMute(const AudioSource& source, bool mute) override;
@@ -47,6 +50,8 @@ class OpenAlAudio : public AudioDevice {
   void* context_ = nullptr;
   std::vector<Voice> voices_;
   std::unordered_map<std::string, uint32_t> buffers_;
+  SoundBank bank_;
+  std::function<void(const std::string&)> log_;
 };
 
 }  // namespace pf
