@@ -144,7 +144,8 @@ TEST(ArtRender, RigsPoseAndWonRoundsCelebrate) {
 
 TEST(ArtGallery, WritesContactSheetsOfCharactersPropsAndUi) {
   TempFolder dir("art-gallery");
-  int rc = Shell(std::string(PINFALL_EXE) + " gallery --out " + Quote(dir.path.string()) + " > " + Quote(dir / "out.txt") +
+  int rc = Shell(std::string(PINFALL_EXE) + " gallery --out " + Quote(dir.path.string()) + " --sounds " +
+                 Quote(dir / "sounds") + " > " + Quote(dir / "out.txt") +
                  " 2> " + Quote(dir / "err.txt"));
   ASSERT_EQ(rc, 0) << ReadFile(dir / "err.txt");
   EXPECT_EQ(ReadFile(dir / "err.txt"), "") << "the art logs problems";
@@ -157,4 +158,9 @@ TEST(ArtGallery, WritesContactSheetsOfCharactersPropsAndUi) {
     int drawn = png.Count(0, 0, png.width, png.height, [](int r, int g, int b) { return r + g + b < 500; });
     EXPECT_GT(drawn, png.width * png.height / 50);
   }
+  // The sounds to listen to: a WAV header and 0.3 s of 16-bit samples.
+  std::string wav = ReadFile(dir / "sounds/sfx_pin.wav");
+  EXPECT_EQ(wav.substr(0, 4), "RIFF");
+  EXPECT_EQ(wav.size(), 44u + 2u * 6615u);
+  EXPECT_TRUE(fs::exists(dir / "sounds/music_theme.wav"));
 }

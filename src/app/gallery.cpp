@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <fstream>
 #include "platform/anim/skeleton_animation.h"
+#include "platform/audio/synth.h"
 #include "platform/backend/desktop/desktop_window.h"
 #include <stb/stb_image_write.h>  // implemented once in the desktop backend
 #include "platform/physics/physics.h"
@@ -18,6 +20,7 @@ struct GalleryCommand {
   std::string contentDir;
   std::string out = "docs/gallery";
   std::string fontPath;
+  std::string soundsDir;  // also every clip of the sound bank as a WAV file here
 };
 
 namespace {
@@ -258,6 +261,39 @@ int Render(const GalleryCommand& c, Sheet& sheet, pf::DesktopWindow&, pf::GlRend
   return 0;
 }
 
+// 16-bit mono WAV files of every clip, to listen to the sound bank.
+int WriteSounds(const GalleryCommand& c) {
+  pf::SoundBank bank;
+  std::string err;
+  if (!bank.Load(c.contentDir, &err)) {
+    std::cerr << "pinfall: " << err << "\n";
+    return 3;
+  }
+  std::error_code ec;
+  fs::create_directories(c.soundsDir, ec);
+  for (const std::string& name : bank.names()) {
+    std::vector<int16_t> pcm = bank.RenderPcm(name);
+    std::string file = name;
+    for (char& ch : file)
+      if (ch == '/' || ch == ' ') ch = '_';
+    std::string path = c.soundsDir + "/" + file + ".wav";
+    std::ofstream f(path, std::ios::binary);
+    auto u32 = [&](uint32_t v) { f.put(char(v)).put(char(v >> 8)).put(char(v >> 16)).put(char(v >> 24)); };
+    auto u16 = [&](uint16_t v) { f.put(char(v)).put(char(v >> 8)); };
+    uint32_t bytes = uint32_t(pcm.size() * 2);
+    f.write("RIFF", 4), u32(36 + bytes), f.write("WAVEfmt ", 8), u32(16), u16(1), u16(1);
+    u32(pf::SoundBank::kRate), u32(pf::SoundBank::kRate * 2), u16(2), u16(16);
+    f.write("data", 4), u32(bytes);
+    for (int16_t s : pcm) u16(uint16_t(s));
+    if (!f) {
+      std::cerr << "pinfall: cannot write " << path << "\n";
+      return 3;
+    }
+    std::cout << path << " (" << double(pcm.size()) / pf::SoundBank::kRate << " s)\n";
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::shared_ptr<GalleryCommand> AddGalleryCommand(CLI::App& app, const std::string& contentDir) {
@@ -268,6 +304,7 @@ std::shared_ptr<GalleryCommand> AddGalleryCommand(CLI::App& app, const std::stri
   c->cmd->add_option("--content", c->contentDir, "content folder")->check(CLI::ExistingDirectory);
   c->cmd->add_option("--out", c->out, "folder for the PNGs")->capture_default_str();
   c->cmd->add_option("--font", c->fontPath, "TrueType font of the labels");
+  c->cmd->add_option("--sounds", c->soundsDir, "also write every sound clip as a WAV file into this folder");
   return c;
 }
 
@@ -309,6 +346,7 @@ bool RunGalleryCommand(const GalleryCommand& c, int& exitCode) {
   sheets.push_back(UiSheet());
   for (auto& s : sheets)
     if (Render(c, s, window, gl) != 0) return true;
+  if (!c.soundsDir.empty() && WriteSounds(c) != 0) return true;
   exitCode = 0;
   return true;
 }

@@ -713,9 +713,9 @@ void FrameBuilder::DrawCollider(Collider2D& c, const Affine2& m, const std::stri
 }
 
 // ---------------------------------------------------------------------------
-// Characters: a figure drawn from shapes and posed by the name and time of
-// the animation that plays (walk, attack, die, win), until the art issue
-// brings real skeletons.
+// Characters: the skeleton's rig posed by the clip that plays, its slots'
+// shapes drawn on their bones. Skeleton data without bones (small fixtures)
+// gets a stand-in figure posed by the clip's name (walk, attack, die, win).
 
 void FrameBuilder::DrawCharacter(GameObject& o, SkeletonAnimation& s) {
   // The body's size: the nearest non-trigger collider on the object or above.

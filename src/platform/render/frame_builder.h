@@ -2,8 +2,8 @@
 //
 // World: everything under the engine's main camera (orthographic), culled to
 // the view, sorted by sorting layer, then order, then creation; shape
-// renderers, sprites, characters (a figure posed by the skeletal animation's
-// current animation), particle effects and the merged liquids. Objects with
+// renderers, sprites, characters (the skeleton's rig posed by its current
+// clip), particle effects and the merged liquids. Objects with
 // colliders but nothing to draw them are drawn from their colliders in a
 // colour of their tag, so levels read before their art exists.
 //
