@@ -23,8 +23,8 @@ struct Builder {
     o->SetSourceNode(Template(owner, &n));
     map[&n] = o;
     created.push_back(o);
-    for (auto& spec : n.components) {
-      const TypeDesc* d = TypeRegistry::Get().Find(spec.type);
+    for (auto& entry : n.components) {
+      const TypeDesc* d = TypeRegistry::Get().Find(entry.type);
       if (!d) continue;  // checked when the file was loaded
       auto c = d->make();
       o->AttachComponent(std::move(c), d->name);
@@ -69,11 +69,11 @@ GameObject* Engine::InstantiateNodes(const Template& t, const std::vector<const 
   for (auto* o : b.created) {
     const TemplateNode& n = *o->source_;
     size_t ci = 0;
-    for (auto& spec : n.components) {
-      const TypeDesc* d = TypeRegistry::Get().Find(spec.type);
+    for (auto& entry : n.components) {
+      const TypeDesc* d = TypeRegistry::Get().Find(entry.type);
       if (!d) continue;
       Component* c = o->components_[ci++].get();
-      for (auto& f : spec.fields) {
+      for (auto& f : entry.fields) {
         const FieldDesc* fd = d->FindField(f.name);
         if (!fd || !fd->read) continue;
         FieldContext ctx;
@@ -82,7 +82,7 @@ GameObject* Engine::InstantiateNodes(const Template& t, const std::vector<const 
         ctx.owner = t;
         ctx.library = templates_.get();
         if (!fd->read(*c, f.value, ctx))
-          log_.Write(f.file + ": " + o->PathName() + ", " + spec.type + "." + f.name + ": " + ctx.error);
+          log_.Write(f.file + ": " + o->PathName() + ", " + entry.type + "." + f.name + ": " + ctx.error);
       }
     }
   }

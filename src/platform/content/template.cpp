@@ -95,8 +95,8 @@ Json WriteObjectName(const GameObject* o) {
 }
 
 bool NodeHasComponent(const TemplateNode* n, const std::function<bool(Component*)>& isT) {
-  for (auto& spec : n->components) {
-    const TypeDesc* d = TypeRegistry::Get().Find(spec.type);
+  for (auto& entry : n->components) {
+    const TypeDesc* d = TypeRegistry::Get().Find(entry.type);
     if (!d) continue;
     auto tmp = d->make();
     if (isT(tmp.get())) return true;
@@ -195,8 +195,8 @@ std::unique_ptr<TemplateNode> TemplateNode::Clone(
 }
 
 static void RemapScopes(TemplateNode* n, const std::unordered_map<const TemplateNode*, const TemplateNode*>& map) {
-  for (auto& spec : n->components)
-    for (auto& f : spec.fields) {
+  for (auto& entry : n->components)
+    for (auto& f : entry.fields) {
       auto it = map.find(f.scope);
       if (it != map.end()) f.scope = it->second;
     }
@@ -221,14 +221,14 @@ struct Parser {
 
   static std::string Where(const std::string& path) { return "object \"" + path + "\""; }
 
-  bool ReadSpecFields(const Json& j, ComponentSpec& spec, const std::set<std::string>& skip) {
+  bool ReadSpecFields(const Json& j, ComponentSpec& entry, const std::set<std::string>& skip) {
     for (auto it = j.begin(); it != j.end(); ++it) {
       if (skip.count(it.key()) || it.key().rfind("//", 0) == 0) continue;
       // A later value of the same field replaces the earlier one.
       bool replaced = false;
-      for (auto& f : spec.fields)
+      for (auto& f : entry.fields)
         if (f.name == it.key()) { f.value = it.value(); f.scope = fileRoot; f.file = file; replaced = true; }
-      if (!replaced) spec.fields.push_back({it.key(), it.value(), fileRoot, file});
+      if (!replaced) entry.fields.push_back({it.key(), it.value(), fileRoot, file});
     }
     return true;
   }
@@ -285,13 +285,13 @@ struct Parser {
     if (j.contains("body")) {
       const Json& b = j["body"];
       if (!b.is_object()) return Fail(Where(path) + ", \"body\"", "expected an object");
-      ComponentSpec* spec = FindSpec(n, "Rigidbody2D", 0);
-      if (!spec) { n.components.push_back({"Rigidbody2D", {}}); spec = &n.components.back(); }
+      ComponentSpec* entry = FindSpec(n, "Rigidbody2D", 0);
+      if (!entry) { n.components.push_back({"Rigidbody2D", {}}); entry = &n.components.back(); }
       if (b.contains("type")) {
         Json t = b["type"];
-        spec->fields.push_back({"bodyType", t, fileRoot, file});
+        entry->fields.push_back({"bodyType", t, fileRoot, file});
       }
-      ReadSpecFields(b, *spec, {"type"});
+      ReadSpecFields(b, *entry, {"type"});
     }
     if (j.contains("colliders")) {
       const Json& cs = j["colliders"];
@@ -305,9 +305,9 @@ struct Parser {
         auto sh = shapes.find(cj["shape"].get<std::string>());
         if (sh == shapes.end())
           return Fail(Where(path) + ", \"colliders\"", "unknown shape \"" + cj["shape"].get<std::string>() + "\"");
-        ComponentSpec spec{sh->second, {}};
-        ReadSpecFields(cj, spec, {"shape"});
-        n.components.push_back(std::move(spec));
+        ComponentSpec entry{sh->second, {}};
+        ReadSpecFields(cj, entry, {"shape"});
+        n.components.push_back(std::move(entry));
       }
     }
     if (j.contains("components")) {
@@ -327,9 +327,9 @@ struct Parser {
           ReadSpecFields(cj, *existing, {"type", "index"});
         } else {
           if (cj.contains("index")) return Fail(Where(path) + ", " + type, "no such component to override");
-          ComponentSpec spec{type, {}};
-          ReadSpecFields(cj, spec, {"type"});
-          n.components.push_back(std::move(spec));
+          ComponentSpec entry{type, {}};
+          ReadSpecFields(cj, entry, {"type"});
+          n.components.push_back(std::move(entry));
         }
       }
     }
@@ -387,19 +387,19 @@ struct Parser {
   }
 
   bool Validate(const TemplateNode& n, const std::string& path) {
-    for (auto& spec : n.components) {
-      const TypeDesc* d = TypeRegistry::Get().Find(spec.type);
-      if (!d) return Fail(Where(path), "unknown behaviour \"" + spec.type + "\"");
+    for (auto& entry : n.components) {
+      const TypeDesc* d = TypeRegistry::Get().Find(entry.type);
+      if (!d) return Fail(Where(path), "unknown behaviour \"" + entry.type + "\"");
       auto tmp = d->make();
-      for (auto& f : spec.fields) {
+      for (auto& f : entry.fields) {
         const FieldDesc* fd = d->FindField(f.name);
-        if (!fd) { error = f.file + ": " + Where(path) + ", " + spec.type + ": unknown field \"" + f.name + "\""; return false; }
-        if (!fd->read) { error = f.file + ": " + Where(path) + ", " + spec.type + ": field \"" + f.name + "\" cannot be set"; return false; }
+        if (!fd) { error = f.file + ": " + Where(path) + ", " + entry.type + ": unknown field \"" + f.name + "\""; return false; }
+        if (!fd->read) { error = f.file + ": " + Where(path) + ", " + entry.type + ": field \"" + f.name + "\" cannot be set"; return false; }
         FieldContext c;
         c.scope = f.scope;
         c.library = lib;
         if (!fd->read(*tmp, f.value, c)) {
-          error = f.file + ": " + Where(path) + ", " + spec.type + ", field \"" + f.name + "\": " + c.error;
+          error = f.file + ": " + Where(path) + ", " + entry.type + ", field \"" + f.name + "\": " + c.error;
           return false;
         }
       }
