@@ -55,7 +55,8 @@ void RegisterEngineTypes() {
   r.Register<Camera>("Camera")
       .Field("orthographicSize", &Camera::orthographicSize)
       .Field("backgroundColor", &Camera::backgroundColor)
-      .Field("depth", &Camera::depth);
+      .Field("depth", &Camera::depth)
+      .Field("fitAspect", &Camera::fitAspect);
   r.Register<AudioSource>("AudioSource")
       .Field("clip", &AudioSource::clip).Field("volume", &AudioSource::volume)
       .Field("pitch", &AudioSource::pitch).Field("mute", &AudioSource::mute)

@@ -140,7 +140,7 @@ void FrameBuilder::Build(Engine& e, int width, int height, DrawList& out) {
   out.clear.a = 1;
   if (haveCamera_) {
     Vec3 c = cam->gameObject().position();
-    pixelsPerUnit_ = float(height) / (2.0f * cam->orthographicSize);
+    pixelsPerUnit_ = float(height) / (2.0f * cam->ViewSize(float(width), float(height)));
     worldToPixel_ = {pixelsPerUnit_, 0, 0, pixelsPerUnit_, float(width) * 0.5f - c.x * pixelsPerUnit_,
                      float(height) * 0.5f - c.y * pixelsPerUnit_};
     GatherWorld(e);
