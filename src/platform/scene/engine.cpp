@@ -1,5 +1,6 @@
 #include "platform/scene/engine.h"
 #include <algorithm>
+#include <unordered_set>
 #include "platform/ads/test_ad_network.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/camera.h"
@@ -163,6 +164,12 @@ void Engine::FlushDestroyed() {
       o->children_.clear();
       o->parent_ = nullptr;
     }
+    // Out of the creation order before they are freed: nothing may read a
+    // freed object, not even to ask whether it is gone.
+    std::unordered_set<GameObject*> freeing(batch.begin(), batch.end());
+    order_.erase(std::remove_if(order_.begin(), order_.end(),
+                                [&](GameObject* o) { return freeing.count(o) > 0; }),
+                 order_.end());
     for (auto* o : batch) {
       ObjectId id = o->id_;
       o->components_.clear();
@@ -173,9 +180,6 @@ void Engine::FlushDestroyed() {
       freeSlots_.push_back(id.index);
       --liveCount_;
     }
-    order_.erase(std::remove_if(order_.begin(), order_.end(),
-                                [this](GameObject* o) { return !Resolve(o->id_) ; }),
-                 order_.end());
   }
   // Drop work whose owner is gone.
   routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
