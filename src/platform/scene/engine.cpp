@@ -197,8 +197,8 @@ void Engine::DontDestroyOnLoad(GameObject* o) {
 }
 
 void Engine::ForEachObject(const std::function<void(GameObject&)>& fn) const {
-  for (auto* o : order_)
-    if (!o->pendingDestroy_ || true) fn(*o);
+  // By index: `fn` may create objects, which appends to the order.
+  for (size_t i = 0, n = order_.size(); i < n && i < order_.size(); ++i) fn(*order_[i]);
 }
 
 std::vector<GameObject*> Engine::RootObjects() const {
