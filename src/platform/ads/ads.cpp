@@ -9,20 +9,21 @@ const char* AdKindName(AdKind k) { return k == AdKind::Interstitial ? "interstit
 // ---------------------------------------------------------------------------
 // Mediation SDK
 
-void MediationSdk::Post(std::string what, std::string unit, std::function<void()> fn) {
-  queue_.push_back({std::move(what), std::move(unit), std::move(fn)});
-}
-
-void MediationSdk::Deliver(Engine& engine) {
-  // Events posted by handlers wait for the next frame.
-  std::vector<Queued> batch;
-  batch.swap(queue_);
+void AdEventQueue::Deliver(Engine& engine, const std::string& sdk) {
+  std::vector<Item> batch;
+  batch.swap(items_);
   for (auto& q : batch) {
     if (engine.tracing())
-      engine.Trace({{"ev", "ad"}, {"sdk", name_}, {"event", q.what}, {"unit", q.unit}});
+      engine.Trace({{"ev", "ad"}, {"sdk", sdk}, {"event", q.what}, {"unit", q.unit}});
     q.fn();
   }
 }
+
+void MediationSdk::Post(std::string what, std::string unit, std::function<void()> fn) {
+  queue_.Post(std::move(what), std::move(unit), std::move(fn));
+}
+
+void MediationSdk::Deliver(Engine& engine) { queue_.Deliver(engine, name_); }
 
 void MediationSdk::InitializeSdk(const std::vector<std::string>&) {
   Post("initialized", "", [this] {
@@ -201,18 +202,10 @@ std::shared_ptr<InterstitialAd> InterstitialSdk::CreateInterstitial(const std::s
 std::vector<std::shared_ptr<InterstitialAd>> InterstitialSdk::ads() const { return ads_; }
 
 void InterstitialSdk::Post(std::string what, const InterstitialAd& ad, std::function<void()> fn) {
-  queue_.push_back({std::move(what), ad.adUnitId(), std::move(fn)});
+  queue_.Post(std::move(what), ad.adUnitId(), std::move(fn));
 }
 
-void InterstitialSdk::Deliver(Engine& engine) {
-  std::vector<Queued> batch;
-  batch.swap(queue_);
-  for (auto& q : batch) {
-    if (engine.tracing())
-      engine.Trace({{"ev", "ad"}, {"sdk", name_}, {"event", q.what}, {"unit", q.unit}});
-    q.fn();
-  }
-}
+void InterstitialSdk::Deliver(Engine& engine) { queue_.Deliver(engine, name_); }
 
 bool InterstitialSdk::Fill(InterstitialAd& ad) {
   if (ad.destroyed_ || !ad.loading_) return false;

@@ -73,6 +73,25 @@ constexpr int kNotReady = -24;
 constexpr int kAlreadyShowing = -23;
 }  // namespace ad_error
 
+// SDK events waiting for the engine's frame. Each is traced as it is
+// delivered; events that handlers post wait for the next frame.
+class AdEventQueue {
+ public:
+  void Post(std::string what, std::string unit, std::function<void()> fn) {
+    items_.push_back({std::move(what), std::move(unit), std::move(fn)});
+  }
+  void Deliver(Engine& engine, const std::string& sdk);
+  size_t size() const { return items_.size(); }
+
+ private:
+  struct Item {
+    std::string what;
+    std::string unit;
+    std::function<void()> fn;
+  };
+  std::vector<Item> items_;
+};
+
 // ---------------------------------------------------------------------------
 // The mediation SDK.
 
@@ -165,18 +184,13 @@ class MediationSdk {
   void Post(std::string what, std::string unit, std::function<void()> fn);
   AdInfo Info(const std::string& id) const { return AdInfo{id, name_ + " test network", 0}; }
 
-  struct Queued {
-    std::string what;
-    std::string unit;
-    std::function<void()> fn;
-  };
   std::string name_;
   std::string sdkKey_;
   bool initialized_ = false;
   std::map<std::string, Banner> banners_;
   std::map<Key, Unit> units_;
   std::vector<std::string> loadRequests_;
-  std::vector<Queued> queue_;
+  AdEventQueue queue_;
 };
 
 // ---------------------------------------------------------------------------
@@ -255,14 +269,9 @@ class InterstitialSdk {
  private:
   friend class InterstitialAd;
   void Post(std::string what, const InterstitialAd& ad, std::function<void()> fn);
-  struct Queued {
-    std::string what;
-    std::string unit;
-    std::function<void()> fn;
-  };
   std::string name_;
   std::vector<std::shared_ptr<InterstitialAd>> ads_;
-  std::vector<Queued> queue_;
+  AdEventQueue queue_;
   int created_ = 0;
   int loadRequests_ = 0;
   int destroyed_ = 0;
