@@ -189,7 +189,7 @@ TEST(CharactersGoblinDeath, KilledByTagAndCrushedOnlyFromAbove) {
       {"rock beside, same height", "Rock", 0.5f, 0, false, nullptr, nullptr},
       {"saw beside", "Saw", 0.5f, 0, true, nullptr, nullptr},
       {"toxic cloud", "ToxicCloud", 0.5f, 0, true, "Hero", "Air"},
-      {"lava", "Magma", 0.5f, 0, true, "Hero", "Lava"},
+      {"lava", "Magma", 0.5f, 0, true, nullptr, nullptr},
       {"something else from above", "Untagged", 0, 0.7f, false, nullptr, nullptr},
   };
   for (const Case& c : cases) {
@@ -210,7 +210,7 @@ TEST(CharactersGoblinDeath, KilledByTagAndCrushedOnlyFromAbove) {
   }
 }
 
-TEST(CharactersGoblinDeath, LavaTouchedTwiceCountsOneKill) {
+TEST(CharactersGoblinDeath, LavaTouchedTwiceCountsOneKillAndStaysDeadly) {
   GoblinRound s;
   Add(s.lv, Instance("Goblin", "Goblin", 0, 0));
   Add(s.lv, Box("Lava 1", "Magma", 0.5f, 0, 0.5f, 0.5f, "Default"));
@@ -218,15 +218,13 @@ TEST(CharactersGoblinDeath, LavaTouchedTwiceCountsOneKill) {
   Goblin* g = s.Build();
   s.w.Frames(2);
   EXPECT_EQ(s.w.gm()->_totalGoblinKilled, 1);
-  // The round start switches the pair on again; a second touch switches it off again.
-  s.w.gm()->ResetCollision();
-  EXPECT_FALSE(LayerPairOff(s.w, "Hero", "Lava"));
   s.w.engine.Find("Lava 2")->SetPosition({-0.5f, 0, 0});
   s.w.Frames(2);
-  EXPECT_TRUE(LayerPairOff(s.w, "Hero", "Lava"));
   EXPECT_EQ(s.w.gm()->_totalGoblinKilled, 1);
   EXPECT_EQ(s.w.Count("effect"), 1);  // burns once
   EXPECT_TRUE(g->isDied);
+  // A goblin's death in lava leaves lava as deadly to the hero as before.
+  EXPECT_FALSE(LayerPairOff(s.w, "Hero", "Lava"));
 }
 
 TEST(CharactersGoblinDeath, LastGoblinWinsOnlyAGoblinLevel) {
@@ -268,7 +266,7 @@ TEST(CharactersGoblinDeath, SwordBlowKillsASecondLaterAndOnlyOnce) {
   g->GetDamage();  // a second blow on the dying goblin
   s.w.RunUntil(0.95);
   EXPECT_EQ(s.w.gm()->_totalGoblinKilled, 0);
-  EXPECT_LT(g->_rigidbody->velocity().x, 0);  // pushed back (skeleton not flipped)
+  EXPECT_NE(g->_rigidbody->velocity().x, 0);  // knocked back
   s.w.RunUntil(1.1);
   EXPECT_EQ(g->state, GS::Die);
   EXPECT_EQ(s.w.gm()->_totalGoblinKilled, 1);
@@ -278,15 +276,24 @@ TEST(CharactersGoblinDeath, SwordBlowKillsASecondLaterAndOnlyOnce) {
   EXPECT_EQ(s.w.engine.Find("Goblin"), nullptr);
 }
 
-TEST(CharactersGoblinDeath, FlippedSkeletonIsPushedTheOtherWay) {
-  GoblinRound s;
-  Add(s.lv, Instance("Goblin", "Goblin", 0, 0));
-  Goblin* g = s.Build();
-  s.w.Frames(1);
-  g->_skeleton->flipX = true;
-  g->GetDamage();
-  s.w.Frames(2);
-  EXPECT_GT(g->_rigidbody->velocity().x, 0);
+TEST(CharactersGoblinDeath, StruckGoblinFallsAwayFromTheBlow) {
+  // Hero on either side, skeleton flipped or not: the push points away from him.
+  struct Case { float heroX; bool flipped; float sign; };
+  for (const Case& c : {Case{-1, false, 1}, Case{-1, true, 1}, Case{1, false, -1}, Case{1, true, -1}}) {
+    SCOPED_TRACE(c.heroX);
+    SCOPED_TRACE(c.flipped);
+    GoblinRound s;
+    Add(s.lv, Instance("Goblin", "Goblin", 0, 0));
+    Add(s.lv, Instance("Hero", "Hero", c.heroX, 3));
+    Goblin* g = s.Build();
+    s.w.Frames(1);
+    g->_skeleton->flipX = c.flipped;
+    g->GetDamage();
+    s.w.Frames(2);
+    EXPECT_GT(g->_rigidbody->velocity().x * c.sign, 0);
+    s.w.RunUntil(1.1);  // the second push, as it falls
+    EXPECT_GT(g->_rigidbody->velocity().x * c.sign, 0);
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -67,7 +67,8 @@ TEST(CharactersPrincessContact, StruckFromMoreThanHalfAUnitAbove) {
     EXPECT_EQ(w.gm()->_life, 3);  // her death costs no life
     EXPECT_TRUE(w.Sounds().empty());
     bool lava = std::string(c.tag) == "Magma";
-    EXPECT_EQ(w.engine.physics().GetIgnoreLayerCollision(pf::NameToLayer("Hero"), pf::NameToLayer("Lava")), lava);
+    // Her burning leaves lava deadly to the hero.
+    EXPECT_FALSE(w.engine.physics().GetIgnoreLayerCollision(pf::NameToLayer("Hero"), pf::NameToLayer("Lava")));
     // Burning leaves a copy of her fire at the top of the scene.
     pf::GameObject* fire = nullptr;
     for (auto* o : w.engine.RootObjects())

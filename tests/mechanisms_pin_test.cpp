@@ -295,3 +295,34 @@ TEST(MechanismsPin, PinWithoutMarkersIsReportedAndStaysPut) {
   w.RunUntil(2);
   EXPECT_EQ(w.Find("Bare")->position(), pf::Vec3(0, 0, 0));
 }
+
+TEST(MechanismsPin, PinBlockedJustBeyondItsEdgeStaysBlocked) {
+  // "Wall" (on "Drag") starts 0.1 beyond the pin's edge marker: the shake
+  // backs the edge 0.18 away from it, farther than the blocking test reaches,
+  // yet the pin must not travel, neither during the shake nor on the next
+  // swipe in its pull direction.
+  World w(R"({"name": "L", "children": [
+    {"name": "Pin 1", "instance": "templates/mechanisms/Pin", "position": [0.5, 0], "scale": [3, 1]},
+    {"name": "Wall", "layer": "Drag", "position": [-1.256, 0], "colliders": [{"shape": "box", "size": [0.3, 2]}]}]})",
+          "at 1 swipe \"Pin 1\" left 0.3\nat 2 swipe \"Pin 1\" left 0.3\nat 3 swipe \"Pin 1\" left 0.3 0.05");
+  pf::GameObject* pin = w.Find("Pin 1");
+  auto* p = pin->GetComponent<PinLong>();
+  const pf::Vec3 start = pin->position();
+  float furthestLeft = 0;
+  int shakes = 0;
+  bool was = false;
+  while (w.engine().time() < 4) {
+    w.engine().Step();
+    furthestLeft = std::max(furthestLeft, start.x - pin->position().x);
+    shakes += p->isShake && !was;
+    was = p->isShake;
+    if (std::fabs(w.engine().time() - 1.9) < 0.01) {
+      EXPECT_EQ(pin->position(), start);
+    }
+  }
+  EXPECT_EQ(shakes, 3);
+  EXPECT_EQ(furthestLeft, 0.0f);  // never a step toward the wall
+  EXPECT_EQ(pin->position(), start);
+  EXPECT_FALSE(p->isMoving);
+  EXPECT_GT(w.LogLines("HIT EDGE Wall"), 0);
+}

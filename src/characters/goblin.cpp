@@ -133,7 +133,7 @@ void Goblin::OnCollisionEnter2D(const pf::Collision2D& collision) {
       if (auto* gm = GameManager::instance.get()) gm->_totalGoblinKilled += 1;
       PlayEffectOn(fireEffect.get());
     }
-    SwitchOffLayers(gameObject(), "Hero", "Lava");
+    // Lava stays deadly to the hero after a goblin burns in it.
     GoblinVictoryTest();
   } else if (other->CompareTag("Saw")) {
     if (isDied) return;
@@ -158,21 +158,31 @@ void Goblin::OnCollisionEnter2D(const pf::Collision2D& collision) {
   }
 }
 
+// The sword's blow knocks the goblin away from the hero who struck it; with
+// no hero about, away from where it faces.
+float Goblin::AwayFromHero() {
+  pf::GameObject* h = _hero.get();
+  if (!h)
+    if (auto* level = Level::_instance.get())
+      if (Hero* hero = level->_hero.get()) h = &hero->gameObject();
+  float x = gameObject().position().x;
+  if (h && h->position().x != x) return h->position().x < x ? 1.0f : -1.0f;
+  return gameObject().localScale().x > 0 ? 1.0f : -1.0f;
+}
+
 void Goblin::GetDamage() {
   // A goblin already dead or dying is not killed (and counted) a second time.
   if (isDied) return;
   isDied = true;
   moveHorizontal = 0;
-  bool flipped = _skeleton && _skeleton->flipX;
-  if (auto* rb = _rigidbody.get()) rb->AddForce({flipped ? 100.0f : -100.0f, 0});
+  if (auto* rb = _rigidbody.get()) rb->AddForce({AwayFromHero() * 100.0f, 0});
   SwitchState(PlayerState::Idle);
   StartCoroutine(GetDamageIE());
 }
 
 pf::Routine Goblin::GetDamageIE() {
   co_await pf::WaitForSeconds(1);
-  bool flipped = _skeleton && _skeleton->flipX;
-  if (auto* rb = _rigidbody.get()) rb->AddForce({flipped ? 200.0f : -200.0f, 0});
+  if (auto* rb = _rigidbody.get()) rb->AddForce({AwayFromHero() * 200.0f, 0});
   SwitchState(PlayerState::Die);
   if (auto* gm = GameManager::instance.get()) gm->_totalGoblinKilled += 1;
   GoblinVictoryTest();

@@ -44,6 +44,7 @@ class Goblin : public pf::Component {
 
  private:
   void Kill();
+  float AwayFromHero();
   void GoblinVictoryTest();
   bool Sees(const pf::GameObject& target);
   void Play(const char* animation, bool loop);

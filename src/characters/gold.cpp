@@ -19,8 +19,16 @@ void Gold::Update() {
   pf::Vec2 origin = self.position().xy();
   // The chest looks from its bottom half, a coin from its centre.
   if (self.CompareTag("Chest")) origin.y -= 0.5f;
-  _hitGround = engine().physics().Raycast(origin, {0, -1}, 1, pf::LayerMask::Of({"Static"}));
+  pf::Physics& physics = engine().physics();
+  _hitGround = physics.Raycast(origin, {0, -1}, 1, pf::LayerMask::Of({"Static"}));
   if (pf::GameObject* o = _hitGround.gameObject(); o && o->CompareTag("Ground")) isGround = true;
+  if (isGround) return;
+  // Rock (hardened lava, a boulder) is ground too, though it is not level
+  // geometry: it counts when it lies nearer than what the first probe found.
+  static const pf::LayerMask kLoose = pf::LayerMask::Of({"Default"});
+  pf::RaycastHit rock = physics.Raycast(origin, {0, -1}, 1, kLoose);
+  pf::GameObject* r = rock.gameObject();
+  if (r && r->CompareTag("Rock") && (!_hitGround || rock.distance < _hitGround.distance)) isGround = true;
 }
 
 void Gold::OnCollisionEnter2D(const pf::Collision2D& collision) {

@@ -49,7 +49,7 @@ void Princess::OnCollisionEnter2D(const pf::Collision2D& collision) {
     // The fire stays where she burned, for the rest of the scene.
     if (pf::GameObject* fire = fireEffect.get())
       PlayEffectOn(engine().Instantiate(fire, self.position(), self.rotation(), nullptr));
-    SwitchOffLayers(self, "Hero", "Lava");
+    // Lava stays deadly to the hero after she burns in it.
     if (gm) gm->GameOver();
   }
   if ((other->CompareTag("Weight") || other->CompareTag("Rock") || other->CompareTag("Saw")) &&

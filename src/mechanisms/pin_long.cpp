@@ -84,7 +84,10 @@ void PinLong::Update() {
 
   if (in.pointerReleased) PlaySound(&SoundManager::_pin);
 
-  if (!isMoving) {
+  // A shake backs the pin (and its edge) away from what blocks it: the test is
+  // made only at rest, and the result found there holds until the shake ends,
+  // so a blocked pin never creeps toward its blocker.
+  if (!isMoving && !isShake) {
     pf::GameObject* edge = _edge.get();
     pf::GameObject* to = _to.get();
     if (edge && to) {
@@ -103,6 +106,7 @@ void PinLong::Update() {
   pf::Vec2 p{};
   if (_to && _from) p = (_to->position() - _from->position()).xy();
   auto move = [&] {
+    if (isShake) return;  // it travels from where it rests, not mid-shake
     isMoving = true;
     MoveOject();
   };
