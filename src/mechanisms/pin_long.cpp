@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include "mechanisms/mechanism_links.h"
+#include "platform/core/portable_math.h"
 
 namespace pinfall {
 
@@ -50,8 +51,8 @@ void PinLong::LoadWayPoint() {
     if (_to && _from) ReportContent(gameObject(), "PinLong: \"Path/To\" and \"Path/From\" coincide");
     return;
   }
-  float a = std::fabs(std::atan(d.y / d.x));
-  waypoints[1] = {pos.x + pf::Sign(d.x) * std::cos(a) * 10.0f, pos.y + pf::Sign(d.y) * std::sin(a) * 10.0f, pos.z};
+  float a = std::fabs(pf::Atan(d.y / d.x));
+  waypoints[1] = {pos.x + pf::Sign(d.x) * pf::Cos(a) * 10.0f, pos.y + pf::Sign(d.y) * pf::Sin(a) * 10.0f, pos.z};
 }
 
 void PinLong::Update() {
@@ -149,8 +150,8 @@ pf::Routine PinLong::Shake(pf::ObjRef thisTransform) {
   pf::Vec3 e = s;
   pf::Vec2 d;
   if (PullDirection(d)) {
-    float a = std::fabs(std::atan(d.y / d.x));
-    e = {s.x - pf::Sign(d.x) * std::cos(a) * 0.18f, s.y - pf::Sign(d.y) * std::sin(a) * 0.18f, s.z};
+    float a = std::fabs(pf::Atan(d.y / d.x));
+    e = {s.x - pf::Sign(d.x) * pf::Cos(a) * 0.18f, s.y - pf::Sign(d.y) * pf::Sin(a) * 0.18f, s.z};
   }
   float t = 0;
   do {

@@ -1,5 +1,6 @@
 #include "tools/screenshot.h"
-#include <charconv>
+#include <cmath>
+#include "platform/core/float_text.h"
 #include "platform/scene/engine.h"
 
 namespace pinfall {
@@ -10,9 +11,7 @@ constexpr int kSizeFactor = 2;
 
 std::string screenshot::FileName(float seconds) {
   // Shortest digits that read back as the same float, never in exponent form.
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, seconds, std::chars_format::fixed);
-  std::string digits = r.ec == std::errc() ? std::string(buf, r.ptr) : std::string("0");
+  std::string digits = std::isfinite(seconds) ? pf::ShortestFixedFloatText(seconds) : std::string("0");
   return "shot_" + digits + ".png";
 }
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <sstream>
 #include "platform/scene/engine.h"
+#include "platform/core/portable_math.h"
 
 namespace pf {
 
@@ -481,7 +482,7 @@ void PoseSkeleton(const SkeletonData& data, const SkeletonAnimationDef* anim, fl
       }
     }
     float rad = rot * 3.14159265358979f / 180.0f;
-    float cs = std::cos(rad), sn = std::sin(rad);
+    float cs = pf::Cos(rad), sn = pf::Sin(rad);
     BoneTransform local{cs * sx, sn * sx, -sn * sy, cs * sy, x, y};
     if (bone.parent >= 0 && size_t(bone.parent) < i) {
       const BoneTransform& p = out[size_t(bone.parent)];

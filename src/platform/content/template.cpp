@@ -1,20 +1,17 @@
 #include "platform/content/template.h"
-#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 #include <set>
 #include <cctype>
+#include "platform/core/float_text.h"
 #include "platform/physics/layers.h"
 
 namespace pf {
 
 double ShortFloat(float f) {
   if (!std::isfinite(f)) return 0;
-  char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, f);
-  *r.ptr = 0;
-  return std::strtod(buf, nullptr);
+  return std::strtod(ShortestFloatText(f).c_str(), nullptr);
 }
 
 TypeRegistry& TypeRegistry::Get() {

@@ -18,6 +18,7 @@
 #include "platform/liquid/liquid_drop.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/engine.h"
+#include "platform/core/portable_math.h"
 
 namespace pf {
 
@@ -239,7 +240,7 @@ void RelaxDrops(Engine& engine, const std::vector<LiquidDrop*>& drops) {
         float ang = float(spot) * kGoldenAngle;
         ++spot;
         Item probe = a;
-        probe.p = centre + Vec2{std::cos(ang), std::sin(ang)} * rad;
+        probe.p = centre + Vec2{pf::Cos(ang), pf::Sin(ang)} * rad;
         Vec2 wanted = probe.p;
         geometry.Constrain(probe, centre);
         if (probe.p == wanted) {
@@ -278,7 +279,7 @@ void RelaxDrops(Engine& engine, const std::vector<LiquidDrop*>& drops) {
             } else {
               // Drops on the same spot part along a direction of their own.
               float ang = float((i * 2654435761u + size_t(j) * 40503u) % 6283u) * 0.001f;
-              n = {std::cos(ang), std::sin(ang)};
+              n = {pf::Cos(ang), pf::Sin(ang)};
             }
             float over = want - dist;
             worst = std::max(worst, over);

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include "platform/scene/engine.h"
+#include "platform/core/portable_math.h"
 
 namespace pf {
 
@@ -411,7 +412,7 @@ void Collider2D::Attach() {
   GameObject& self = gameObject();
   Vec2 bp = bodyObj.position().xy();
   float br = -bodyObj.rotation() * kDegToRad;
-  float cs = std::cos(br), sn = std::sin(br);
+  float cs = pf::Cos(br), sn = pf::Sin(br);
   auto toBody = [&](Vec2 local) {
     Vec2 w = self.TransformPoint(local) - bp;
     return Vec2{cs * w.x - sn * w.y, sn * w.x + cs * w.y};

@@ -4,6 +4,7 @@
 #include <cmath>
 #include "platform/physics/physics.h"
 #include "platform/scene/engine.h"
+#include "platform/core/portable_math.h"
 
 namespace pf {
 
@@ -60,8 +61,8 @@ void SinCosDegrees(float deg, float& sn, float& cs) {
   if (m == 180.0f) { sn = 0; cs = -1; return; }
   if (m == 270.0f) { sn = -1; cs = 0; return; }
   float r = deg * kDegToRad;
-  cs = std::cos(r);
-  sn = std::sin(r);
+  cs = pf::Cos(r);
+  sn = pf::Sin(r);
 }
 }  // namespace
 
