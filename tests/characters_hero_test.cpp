@@ -1,5 +1,6 @@
 // The hero: goal choice, goal tests with their margins, the two probes, the
-// sword check, contacts, the rock push, the attack release and walking pace.
+// sword check, contacts, the attack release and walking pace (stepping up
+// lips and rock: characters_footing_test.cpp).
 #include <cmath>
 #include "characters_harness.h"
 
@@ -441,31 +442,6 @@ TEST(CharactersHeroContact, UnarmedHeroDiesAtADyingGoblin) {
   EXPECT_TRUE(h->isDied);
   EXPECT_EQ(s.w.engine.outcome(), "lost");
   EXPECT_EQ(g->state, pinfall::Goblin::PlayerState::Attack);
-}
-
-TEST(CharactersHeroContact, RockPushesOnlyAWalkingHero) {
-  struct Case { const char* what; const char* tag; float move; bool dead; bool pushed; };
-  const Case cases[] = {
-      {"walking on rock", "Rock", 1, false, true},
-      {"standing on rock", "Rock", 0, false, false},
-      {"walking on other ground", "Untagged", 1, false, false},
-      {"dead on rock", "Rock", 1, true, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Scene s;
-    Add(s.lv, Box("Under", c.tag, 0, -0.75f, 3, 0.5f, "Default"));
-    Hero* h = s.Build();
-    h->moveHorizontal = c.move;
-    h->isDied = c.dead;
-    s.w.Frames(3);
-    float vy = h->_rigidbody->velocity().y;
-    if (c.pushed) {
-      EXPECT_GT(vy, 0.5f);
-    } else {
-      EXPECT_NEAR(vy, 0, 1e-4f);
-    }
-  }
 }
 
 TEST(CharactersHeroContact, SwordCheckGoesOnAfterTheRoundButHeStands) {

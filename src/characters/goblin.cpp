@@ -1,6 +1,7 @@
 #include "characters/goblin.h"
 #include <cmath>
 #include "audio/sound_manager.h"
+#include "characters/footing.h"
 #include "characters/hero.h"
 #include "characters/princess.h"
 #include "characters/round_links.h"
@@ -10,6 +11,10 @@
 #include "rounds/level_manager.h"
 
 namespace pinfall {
+
+namespace {
+const Footing kGoblinFooting{0.5f, 0.3f, 0.25f, 0.8f};
+}  // namespace
 
 void Goblin::Awake() {
   pf::GameObject& self = gameObject();
@@ -86,14 +91,11 @@ void Goblin::FixedUpdate() {
   if (moveHorizontal < 0) gameObject().SetLocalScale({1, 1, 1});
   else if (moveHorizontal > 0) gameObject().SetLocalScale({-1, 1, 1});
   SwitchState(moveHorizontal != 0 ? PlayerState::Move : PlayerState::Idle);
-  if (auto* rb = _rigidbody.get()) rb->AddForce({moveHorizontal * speed, 0});
-}
-
-void Goblin::OnCollisionStay2D(const pf::Collision2D& collision) {
-  pf::GameObject* other = collision.gameObject;
-  if (!other || !other->CompareTag("Rock")) return;
-  if (!_isWin && !isDied && moveHorizontal != 0)
-    if (auto* rb = _rigidbody.get()) rb->AddForce({0, 150});
+  if (auto* rb = _rigidbody.get()) {
+    rb->AddForce({moveHorizontal * speed, 0});
+    // Over lips and rock as the hero goes.
+    StepUp(*rb, moveHorizontal, kGoblinFooting);
+  }
 }
 
 void Goblin::Kill() {

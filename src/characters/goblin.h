@@ -32,8 +32,6 @@ class Goblin : public pf::Component {
   void Start() override;
   void FixedUpdate() override;
   void OnCollisionEnter2D(const pf::Collision2D& collision) override;
-  void OnCollisionStay2D(const pf::Collision2D& collision) override;
-  bool WantsCollisionStay() const override { return true; }
 
   void SwitchState(PlayerState newState);
   void GetDamage();

@@ -2,6 +2,7 @@
 #include <cmath>
 #include "audio/sound_manager.h"
 #include "characters/gold.h"
+#include "characters/footing.h"
 #include "characters/goblin.h"
 #include "characters/round_links.h"
 #include "platform/scene/engine.h"
@@ -144,7 +145,11 @@ void Hero::FixedUpdate() {
   if (moveHorizontal < 0) gameObject().SetLocalScale({1, 1, 1});
   else if (moveHorizontal > 0) gameObject().SetLocalScale({-1, 1, 1});
   SwitchState(moveHorizontal != 0 ? PlayerState::Move : PlayerState::Idle);
-  if (auto* rb = _rigidbody.get()) rb->AddForce({moveHorizontal * speed, 0});
+  if (auto* rb = _rigidbody.get()) {
+    rb->AddForce({moveHorizontal * speed, 0});
+    // Lips and rock: he steps up them rather than stalling or being thrown.
+    StepUp(*rb, moveHorizontal, Footing{});
+  }
 }
 
 void Hero::LoseLife() {
@@ -222,14 +227,6 @@ void Hero::OnCollisionEnter2D(const pf::Collision2D& collision) {
     LoseLife();
     if (gm) gm->GameOver();
   }
-}
-
-void Hero::OnCollisionStay2D(const pf::Collision2D& collision) {
-  pf::GameObject* other = collision.gameObject;
-  if (!other || !other->CompareTag("Rock")) return;
-  // A walking hero is pushed up along rock so he climbs over it.
-  if (!_isWin && !isDied && moveHorizontal != 0)
-    if (auto* rb = _rigidbody.get()) rb->AddForce({0, 150});
 }
 
 }  // namespace pinfall

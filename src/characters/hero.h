@@ -35,8 +35,6 @@ class Hero : public pf::Component {
   void Start() override;
   void FixedUpdate() override;
   void OnCollisionEnter2D(const pf::Collision2D& collision) override;
-  void OnCollisionStay2D(const pf::Collision2D& collision) override;
-  bool WantsCollisionStay() const override { return true; }
 
   void SwitchState(PlayerState newState);
   pf::Routine ReleaseAttack();
