@@ -1,10 +1,12 @@
 // The game's executable. Subcommands: `play` starts the game in a window,
 // `shot` renders a frame to a PNG, `sim` runs a scene or a level headless and
-// prints its trace, `gallery` renders contact sheets of the art.
+// prints its trace, `gallery` renders contact sheets of the art, `analyze`
+// plays a level under every order of its moves.
 #include <CLI/CLI.hpp>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include "app/analyze_command.h"
 #include "app/desktop_main.h"
 #include "app/gallery.h"
 #include "game/game.h"
@@ -88,6 +90,7 @@ int main(int argc, char** argv) {
 
   auto desktop = pinfall::AddDesktopCommands(app, DefaultContentDir());
   auto gallery = pinfall::AddGalleryCommand(app, DefaultContentDir());
+  auto analyze = pinfall::AddAnalyzeCommand(app, DefaultContentDir());
 
   try {
     app.parse(argc, argv);
@@ -103,6 +106,7 @@ int main(int argc, char** argv) {
   }
   int code = 3;
   if (pinfall::RunGalleryCommand(*gallery, code)) return code;
+  if (pinfall::RunAnalyzeCommand(*analyze, code)) return code;
   pinfall::RunDesktopCommand(*desktop, code);
   return code;
 }
