@@ -19,6 +19,7 @@ void RegisterEffectTypes();
 void RegisterLiquidTypes();
 void RegisterRenderTypes();
 void RegisterAdTypes();
+void RegisterJointTypes();
 
 void RegisterEngineTypes() {
   auto& r = TypeRegistry::Get();
@@ -68,6 +69,7 @@ void RegisterEngineTypes() {
   RegisterLiquidTypes();
   RegisterRenderTypes();
   RegisterAdTypes();
+  RegisterJointTypes();
 }
 
 }  // namespace pf
