@@ -3,29 +3,21 @@
 #include "audio/sound_manager.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/animator.h"
+#include "rounds/progress.h"
 
 namespace pinfall {
 
 pf::Ref<HomeManager> HomeManager::_instance;
 
 namespace {
-constexpr int32_t kLifePrice = 500;
-constexpr int32_t kMaxLives = 3;
 constexpr float kFadeRate = 0.35f;  // alpha per second
 }  // namespace
 
 void HomeManager::Awake() {
   _instance = this;
-  pf::PrefStore& prefs = engine().prefs();
-  if (prefs.GetInt("StartGame") != 0) return;
-  // First run on this device.
-  prefs.SetInt("StartGame", 1);
-  prefs.SetInt("Coin", 200);
-  prefs.SetInt("Life", 3);
-  prefs.SetInt("Sound", 1);
-  prefs.SetInt("Music", 1);
-  prefs.SetInt("Vir", 1);
-  prefs.SetInt("LockLevel", 1);
+  // Only a missing marker means a first run; damaged values are repaired
+  // one by one and the rest of the save is kept.
+  if (!FirstRunInit(engine())) SanitizeProgress(engine());
 }
 
 void HomeManager::Start() {

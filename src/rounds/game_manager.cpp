@@ -1,6 +1,7 @@
 #include "rounds/game_manager.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/engine.h"
+#include "rounds/progress.h"
 #include "rounds/ui_manager.h"
 
 namespace pinfall {
@@ -31,7 +32,7 @@ void GameManager::Start() {
 }
 
 void GameManager::AddCoin(int32_t add) {
-  currentCoin += add;
+  currentCoin = AddCoins(currentCoin, add);
   if (auto* ui = UIManager::_instance.get()) ui->ShowCoinText(ui->coinGamePlayText.get(), currentCoin);
 }
 

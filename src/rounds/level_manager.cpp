@@ -2,6 +2,7 @@
 #include <string>
 #include "platform/scene/engine.h"
 #include "rounds/level_pool.h"
+#include "rounds/progress.h"
 
 namespace pinfall {
 
@@ -13,6 +14,9 @@ void LevelManager::Awake() {
 }
 
 void LevelManager::LoadLevel() {
+  // The loader reads the save first in a round; every reader after it sees
+  // values in range.
+  SanitizeProgress(engine());
   auto& prefs = engine().prefs();
   currentLevel = prefs.GetInt("CurrentLevel");
   noLevel = false;

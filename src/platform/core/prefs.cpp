@@ -27,6 +27,7 @@ int32_t PrefStore::GetInt(const std::string& key) const {
 
 void PrefStore::SetInt(const std::string& key, int32_t value) {
   values_[key] = value;
+  unreadable_.erase(key);
   if (onWrite) onWrite(key, value);
 }
 
@@ -201,6 +202,7 @@ FilePrefStore::FilePrefStore(std::string path, std::function<void(const std::str
 
 void FilePrefStore::SetInt(const std::string& key, int32_t value) {
   values_[key] = value;
+  unreadable_.erase(key);
   Save();
   if (onWrite) onWrite(key, value);
 }
@@ -244,6 +246,7 @@ void FilePrefStore::Load() {
         if (why.empty()) {
           values_[it.key()] = v;
         } else {
+          unreadable_.insert(it.key());
           if (bad.size() < kNamed) bad.push_back("entry " + QuoteKey(it.key()) + " " + why);
           ++badCount;
         }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 namespace pf {
@@ -15,12 +16,16 @@ class PrefStore {
   virtual int32_t GetInt(const std::string& key) const;  // 0 when absent
   virtual void SetInt(const std::string& key, int32_t value);
   virtual bool HasKey(const std::string& key) const;
+  // A key that was stored but could not be read back (a string, a fraction,
+  // a number past 32 bits). It reads as absent until it is written again.
+  bool Unreadable(const std::string& key) const { return unreadable_.count(key) != 0; }
   const std::map<std::string, int32_t>& values() const { return values_; }
   // Called after every write (the trace listens here).
   std::function<void(const std::string&, int32_t)> onWrite;
 
  protected:
   std::map<std::string, int32_t> values_;
+  std::set<std::string> unreadable_;
 };
 
 // In memory only: for tests and for runs without a preference file.
