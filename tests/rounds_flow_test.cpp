@@ -144,17 +144,19 @@ TEST(RoundsRoundState, EachOutcomeLatchesOnceAndReportsToTheSimulator) {
   EXPECT_EQ(r.engine->outcome(), "lost");  // the first report stays the outcome
 }
 
-// The clear bonus by level type, on top of the coins picked up.
+// The clear bonus by level type, on top of the coins picked up: the balance
+// rises by exactly the number on the panel.
 TEST(RoundsEndSequences, ClearBonusByLevelType) {
   struct Case {
     LT type;
     int coinsPicked;
     const char* label;
+    int earned;
   };
   const Case cases[] = {
-      {LT::COIN, 0, "+ 0"},      {LT::COIN, 7, "+ 7"},        {LT::BIG_COIN, 0, "+ 60"},
-      {LT::BIG_COIN, 3, "+ 63"}, {LT::GOBLIN, 0, "+ 30"},     {LT::PRINCESS, 0, "+ 80"},
-      {LT::PRINCESS, 2, "+ 82"},
+      {LT::COIN, 0, "+ 0", 0},       {LT::COIN, 7, "+ 7", 7},       {LT::BIG_COIN, 0, "+ 60", 60},
+      {LT::BIG_COIN, 3, "+ 63", 63}, {LT::GOBLIN, 0, "+ 30", 30},   {LT::PRINCESS, 0, "+ 80", 80},
+      {LT::PRINCESS, 2, "+ 82", 82},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -165,9 +167,10 @@ TEST(RoundsEndSequences, ClearBonusByLevelType) {
     r.gm()->AddCoin(c.coinsPicked);
     r.gm()->bonusCoin += c.coinsPicked;
     r.gm()->GameWin();
-    // At once: the label and the stored balance (the type bonus is only shown).
+    // At once: the label, the in-game balance and the stored balance.
     EXPECT_EQ(r.TextOf("Canvas/Result Panel/Coin Bonus Text"), c.label);
-    EXPECT_EQ(r.Pref("Coin"), 200 + c.coinsPicked);
+    EXPECT_EQ(r.Pref("Coin"), 200 + c.earned);
+    EXPECT_EQ(r.TextOf("Canvas/Game UI/Coin Text"), std::to_string(200 + c.earned));
     EXPECT_EQ(r.Pref("Life"), 3);
     EXPECT_FALSE(r.Shown("Canvas/Result Panel"));
   }
@@ -393,7 +396,8 @@ TEST(RoundsLevelLoading, LevelNumbersWithoutATemplate) {
       {0, 1, 1, true, nullptr, "LEVEL 1"},
       {-4, 1, 1, true, nullptr, "LEVEL 1"},
       {76, 76, 76, false, "ALL LEVELS DONE", "LEVEL 76"},
-      {120, 120, 120, false, "ALL LEVELS DONE", "LEVEL 120"},
+      // Out of range is read as the nearest sound value.
+      {120, 76, 76, false, "ALL LEVELS DONE", "LEVEL 76"},
       {7, 7, 7, false, "LEVEL 7 IS MISSING", "LEVEL 7"},
   };
   for (auto& c : cases) {

@@ -5,6 +5,7 @@
 #include "platform/scene/camera.h"
 #include "platform/scene/engine.h"
 #include "rounds/game_manager.h"
+#include "rounds/progress.h"
 
 namespace pinfall {
 
@@ -12,8 +13,6 @@ pf::Ref<UIManager> UIManager::_instance;
 
 namespace {
 
-constexpr int32_t kLifePrice = 500;
-constexpr int32_t kMaxLife = 3;
 constexpr double kEndPause = 2.0;
 constexpr float kResultCameraSize = 3.0f;
 constexpr float kFadeRate = 0.35f;  // alpha per second
@@ -138,7 +137,11 @@ pf::Routine UIManager::ShowGameClearIE() {
     LevelManager::LEVEL_TYPE type{};
     int32_t bonus = lm && lm->TypeOfLevel(lm->currentLevel, type) ? ClearBonus(type) : 0;
     if (gm) {
+      // The panel's "+ N" is what the round earned, and the balance rises by
+      // exactly that: the coins collected (credited when touched) plus the
+      // level type's bonus, credited here.
       gm->bonusCoin += bonus;
+      gm->AddCoin(bonus);
       SetText(coinBonusText, "+ " + std::to_string(gm->bonusCoin));
       prefs.SetInt("Coin", gm->currentCoin);
       prefs.SetInt("Life", gm->_life);
@@ -241,7 +244,7 @@ void UIManager::BackHomeFromGamePlay() { engine().LoadScene("MainHome"); }
 void UIManager::BuyMoreLife() {
   auto* gm = GameManager::instance.get();
   if (!gm) return;
-  if (gm->currentCoin < kLifePrice || gm->_life > kMaxLife - 1) return;  // refused silently
+  if (gm->currentCoin < kLifePrice || gm->_life > kMaxLives - 1) return;  // refused silently
   gm->currentCoin -= kLifePrice;
   gm->_life += 1;
   auto& prefs = engine().prefs();
