@@ -1,14 +1,18 @@
-// The first ten levels, played headless inside the game scene: every level's
-// solution script wins, its wrong-move script loses, and the level left alone
-// never wins. A second group of checks reads each level as it is created:
-// the pieces the level type needs, names the input can tell apart, floors and
-// walls the hero's probes can see, and nothing outside the screen.
+// Every level file present, played headless inside the game scene: every
+// level's solution script wins, its wrong-move script loses, and the level
+// left alone for 20 s never wins. A second group of checks reads each level as
+// it is created: the pieces the level type needs, names the input can tell
+// apart, floors and walls the hero's probes can see, nothing outside the
+// screen and nothing but the frame's walls in the HUD band.
 #include <gtest/gtest.h>
 #include <box2d/box2d.h>
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -33,16 +37,30 @@ namespace {
 
 using LT = pinfall::LevelManager::LEVEL_TYPE;
 
-constexpr int kLevels = 10;
+constexpr int kLevels = 10;  // the teaching order below
 // What the camera shows: orthographic size 8 on a 720 x 1280 portrait screen.
 constexpr float kHalfWidth = 4.5f;
 constexpr float kHalfHeight = 8.0f;
+// The HUD (coins, lives, the objective icons) covers the strip above this.
+constexpr float kHudBottom = 5.5f;
 
 // The teaching order: one pin and a coin, the order of two pins, water on
 // lava, a goblin and the sword, the princess, the chest, a moving pad, a
 // rope, then two levels that combine them.
 const LT kTypes[kLevels] = {LT::COIN, LT::COIN,   LT::BIG_COIN, LT::GOBLIN, LT::PRINCESS,
                             LT::COIN, LT::GOBLIN, LT::PRINCESS, LT::COIN,   LT::BIG_COIN};
+
+std::vector<int> LevelFilesPresent() {
+  std::vector<int> levels;
+  const std::regex name(R"(Level (\d+)\.json)");
+  for (auto& entry : std::filesystem::directory_iterator(std::string(PINFALL_CONTENT_DIR) + "/levels")) {
+    std::smatch m;
+    const std::string file = entry.path().filename().string();
+    if (std::regex_match(file, m, name)) levels.push_back(std::stoi(m[1]));
+  }
+  std::sort(levels.begin(), levels.end());
+  return levels;
+}
 
 std::string ScriptPath(int level, const char* kind) {
   return std::string(PINFALL_CONTENT_DIR) + "/levels/solutions/Level " + std::to_string(level) + "." + kind;
@@ -208,7 +226,10 @@ TEST_P(LevelsPlay, ContentIsSound) {
   EXPECT_EQ(CountWith<pinfall::Hero>(objs), 1);
 
   // The pieces that make the level's type mean something.
-  const LT type = kTypes[n - 1];
+  auto* lm = pinfall::LevelManager::_instance.get();
+  ASSERT_NE(lm, nullptr);
+  ASSERT_GE(lm->levelTypeLst.size(), size_t(n));
+  const LT type = lm->levelTypeLst[size_t(n - 1)];
   const int goblins = CountWith<pinfall::Goblin>(objs);
   const int princesses = CountWith<pinfall::Princess>(objs);
   const size_t goals = s.engine().FindGameObjectsWithTag("Coin").size() + s.engine().FindGameObjectsWithTag("Chest").size();
@@ -255,8 +276,9 @@ TEST_P(LevelsPlay, ContentIsSound) {
   }
 
   // Everything starts on screen: every fixture of the level and of what its
-  // spawners poured.
+  // spawners poured; and under the HUD, but for the frame's side walls.
   s.engine().ForEachObject([&](pf::GameObject& o) {
+    const bool frameWall = o.CompareTag("Ground") && std::fabs(o.position().x) >= 4.0f;
     for (auto& c : o.components()) {
       auto* col = dynamic_cast<pf::Collider2D*>(c.get());
       if (!col || !col->attachedRigidbody() || !col->attachedRigidbody()->body()) continue;
@@ -267,12 +289,14 @@ TEST_P(LevelsPlay, ContentIsSound) {
         EXPECT_TRUE(Inside(box.lowerBound.x, box.lowerBound.y) && Inside(box.upperBound.x, box.upperBound.y))
             << o.PathName() << " reaches [" << box.lowerBound.x << ", " << box.lowerBound.y << "] - ["
             << box.upperBound.x << ", " << box.upperBound.y << "]";
+        EXPECT_TRUE(frameWall || box.upperBound.y <= kHudBottom)
+            << o.PathName() << " reaches into the HUD band, up to y = " << box.upperBound.y;
       }
     }
   });
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelsPlay, ::testing::Range(1, kLevels + 1),
+INSTANTIATE_TEST_SUITE_P(Levels, LevelsPlay, ::testing::ValuesIn(LevelFilesPresent()),
                          [](const ::testing::TestParamInfo<int>& info) { return "Level" + std::to_string(info.param); });
 
 // The game scene's table of level types agrees with the levels, and each of
