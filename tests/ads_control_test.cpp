@@ -1,5 +1,6 @@
 // The second interstitial controller: one for the whole run, a later copy
 // removes itself, and a closed ad is replaced by exactly one new load.
+#include <cmath>
 #include "ads/ads_control.h"
 #include "rounds_support.h"
 
@@ -98,28 +99,49 @@ TEST_F(AdsControlTest, ShowsOnlyALoadedAdAndReplacesItWhenClosed) {
   EXPECT_EQ(sdk().loadRequests(), 2);
 }
 
-TEST_F(AdsControlTest, AFailedLoadIsNotRetried) {
+// A failed load is tried again after 2, 4, ... 64 s; a successful load
+// resets the wait.
+TEST_F(AdsControlTest, AFailedLoadIsRetriedWithBackOff) {
   auto* c = engine->Instantiate(tmpl, nullptr)->GetComponent<AdsControl>();
   engine->Step();
-  ASSERT_TRUE(ads.FailSecond());
-  engine->RunFor(70);
-  EXPECT_EQ(sdk().loadRequests(), 1);
+  std::vector<double> waits;
+  double failedAt = 0;
+  auto failAndWait = [&] {
+    ASSERT_TRUE(ads.FailSecond());
+    engine->Step();
+    failedAt = engine->time();
+    int before = sdk().loadRequests();
+    while (sdk().loadRequests() == before && engine->time() < failedAt + 100) engine->Step();
+    waits.push_back(std::round(engine->time() - failedAt));
+  };
+  for (int i = 0; i < 7; ++i) failAndWait();
+  EXPECT_EQ(waits, (std::vector<double>{2, 4, 8, 16, 32, 64, 64}));
+  ASSERT_TRUE(ads.FillSecond());
+  engine->Step();
+  EXPECT_EQ(c->retryAttempt, 0);
   c->showAds();
-  EXPECT_FALSE(c->interstitial->showing());
+  EXPECT_TRUE(c->interstitial->showing());
+  ASSERT_TRUE(ads.CloseSecond());
+  engine->Step();
+  waits.clear();
+  failAndWait();
+  EXPECT_EQ(waits, (std::vector<double>{2}));
+  EXPECT_EQ(sdk().created(), 2) << "retries load the same ad";
 }
 
-TEST_F(AdsControlTest, AskedAfterTheMediatedManagerShowsOnlyIfLoaded) {
-  // A level button asks the mediated manager first, this controller second;
-  // this one shows only if its own ad has loaded.
+// Asked while the mediated manager's ad is up, this controller shows nothing:
+// one full-screen ad at a time.
+TEST_F(AdsControlTest, NeverShowsOverAnotherFullScreenAd) {
   auto* c = engine->Instantiate(tmpl, nullptr)->GetComponent<AdsControl>();
   engine->Step();
   ads.mediation().LoadInterstitial("m");
   ASSERT_TRUE(ads.FillInterstitial("m"));
+  ASSERT_TRUE(ads.FillSecond());
   engine->Step();
   ads.mediation().ShowInterstitial("m");
   c->showAds();
   EXPECT_FALSE(c->interstitial->showing());
-  ASSERT_TRUE(ads.FillSecond());
+  ASSERT_TRUE(ads.CloseInterstitial("m"));
   engine->Step();
   c->showAds();
   EXPECT_TRUE(c->interstitial->showing());

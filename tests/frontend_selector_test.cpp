@@ -121,34 +121,45 @@ TEST_F(FrontendSelector, PageIsKeptWhenTheSelectorOpensAgain) {
 
 // Every tap asks the mediated manager and then the second controller; only
 // an unlocked level goes on to the game.
+// A tap on an unlocked level shows one interstitial (the mediated one when it
+// is ready, else the second controller's) and starts the level; a tap on a
+// locked one starts nothing and shows nothing.
 TEST_F(FrontendSelector, TapsOnLevelButtons) {
   struct Case {
     int32_t lock;
     int prevPages;  // PrePage taps from the starting page
     int button;
     int32_t starts;  // 0: nothing starts
+    bool mediatedReady;
   };
   const Case cases[] = {
-      {5, -1, 5, 0},   // page 2 (one NextPage), level 25 is locked
-      {25, 0, 5, 25},  // page 2, level 25
-      {25, 1, 5, 5},   // page 1, level 5
-      {1, 0, 2, 0},
-      {1, 0, 1, 1},
+      {5, -1, 5, 0, true},   // page 2 (one NextPage), level 25 is locked
+      {25, 0, 5, 25, true},  // page 2, level 25
+      {25, 1, 5, 5, true},   // page 1, level 5
+      {1, 0, 2, 0, true},
+      {1, 0, 1, 1, true},
+      {1, 0, 1, 1, false},   // only the second controller has an ad
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("LockLevel " + std::to_string(c.lock) + ", button " + std::to_string(c.button));
     OpenSelector(c.lock);
     for (int i = 0; i < c.prevPages; ++i) Click("LevelSelector/PrevButton");
     if (c.prevPages < 0) Click("LevelSelector/NextButton");
-    // Both controllers have an ad ready.
-    ASSERT_TRUE(ads.FillInterstitial("test-interstitial"));
+    if (c.mediatedReady && !ads.mediation().IsInterstitialReady("test-interstitial")) {
+      ASSERT_TRUE(ads.FillInterstitial("test-interstitial"));
+    }
     if (!ads.interstitials().FirstShowing() && ads.interstitials().FirstLoading()) ads.FillSecond();
     engine->Step();
     trace.events.clear();
     Click(Button(c.button));
-    EXPECT_EQ(CountLog("Show Inters AppLovin"), 1);
-    EXPECT_TRUE(ads.mediation().IsShowing(pf::AdKind::Interstitial, "test-interstitial"));
-    EXPECT_TRUE(ads.interstitials().FirstShowing()) << "the second controller's ad shows too";
+    bool mediated = c.starts != 0 && c.mediatedReady;
+    bool second = c.starts != 0 && !c.mediatedReady;
+    EXPECT_EQ(CountLog("Show Inters AppLovin"), mediated ? 1 : 0);
+    EXPECT_EQ(ads.mediation().IsShowing(pf::AdKind::Interstitial, "test-interstitial"), mediated);
+    EXPECT_EQ(ads.interstitials().FirstShowing() != nullptr, second) << "never two cards at once";
+    // Close the ads, then let the level start.
+    ads.CloseInterstitial("test-interstitial");
+    ads.CloseSecond();
     engine->RunFor(1.0);
     if (c.starts == 0) {
       EXPECT_TRUE(PrefWrites().empty());
@@ -158,10 +169,6 @@ TEST_F(FrontendSelector, TapsOnLevelButtons) {
       EXPECT_EQ(PrefWrites(), std::vector<std::string>{"CurrentLevel=" + std::to_string(c.starts)});
       EXPECT_EQ(engine->sceneName(), "MainGame");
     }
-    // Close the ads for the next case.
-    ads.CloseInterstitial("test-interstitial");
-    ads.CloseSecond();
-    engine->Step();
   }
 }
 
@@ -226,7 +233,7 @@ TEST(FrontendSelectorSim, TapsFromTheHomeScreen) {
     } else {
       EXPECT_LT(game, 0);
     }
-    // The tap asked both controllers, and both had an ad by then.
+    // An unlocked level's tap showed the mediated ad alone; a locked one none.
     int asked = 0, mediation = 0, second = 0;
     for (auto& e : trace) {
       double t = e["t"].get<double>();
@@ -235,9 +242,9 @@ TEST(FrontendSelectorSim, TapsFromTheHomeScreen) {
       if (e["ev"] == "ad" && e["event"] == "displayed" && e["sdk"] == "mediation") ++mediation;
       if (e["ev"] == "ad" && e["event"] == "opening" && e["sdk"] == "interstitial") ++second;
     }
-    EXPECT_EQ(asked, 1);
-    EXPECT_EQ(mediation, 1);
-    EXPECT_EQ(second, 1);
+    EXPECT_EQ(asked, c.starts ? 1 : 0);
+    EXPECT_EQ(mediation, c.starts ? 1 : 0);
+    EXPECT_EQ(second, 0);
   }
 }
 

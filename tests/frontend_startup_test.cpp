@@ -86,14 +86,14 @@ TEST(FrontendStartup, SceneChainTimingWithAndWithoutAds) {
     int shown = 0;
     for (auto& e : Events(trace, "ad"))
       if (e.value("event", "") == "displayed" || e.value("event", "") == "opening") ++shown;
-    EXPECT_EQ(shown, noAds ? 0 : 2) << "each controller shows its interstitial once";
+    EXPECT_EQ(shown, noAds ? 0 : 1) << "one card: the mediated one, which is ready by then";
     int asked = 0;
     for (auto& e : Events(trace, "log"))
       if (e["msg"] == "Show Inters AppLovin") {
         ++asked;
         EXPECT_NEAR(e["t"].get<double>(), ovu, 1e-9) << "asked right after the switch is requested";
       }
-    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(asked, noAds ? 0 : 1);
   }
 }
 

@@ -1,4 +1,6 @@
 #include "ads/ads_control.h"
+#include <algorithm>
+#include <cmath>
 #include "platform/scene/engine.h"
 
 namespace pinfall {
@@ -24,6 +26,18 @@ void AdsControl::MakeNewInterstial() {
   interstitial->OnAdClosed.Add([self](pf::InterstitialAd* sender, const pf::AdEventArgs& args) {
     if (auto* c = self.get()) c->HandleInterstialAdClosed(sender, args);
   });
+  interstitial->OnAdLoaded.Add([self](pf::InterstitialAd*, const pf::AdEventArgs&) {
+    if (auto* c = self.get()) c->retryAttempt = 0;
+  });
+  // Without a retry one failed load would leave nothing to show for the rest
+  // of the run.
+  interstitial->OnAdFailedToLoad.Add([self](pf::InterstitialAd*, const pf::AdErrorInfo&) {
+    auto* c = self.get();
+    if (!c) return;
+    c->retryAttempt += 1;
+    double delay = std::pow(2.0, double(std::min(6, c->retryAttempt)));
+    c->Invoke("RetryLoad", float(delay), [c] { c->RetryLoad(); });
+  });
   pf::AdRequest request;
   interstitial->LoadAd(request);
 }
@@ -33,7 +47,16 @@ void AdsControl::HandleInterstialAdClosed(pf::InterstitialAd*, const pf::AdEvent
   MakeNewInterstial();
 }
 
+void AdsControl::RetryLoad() {
+  // The ad may have been replaced meanwhile; load whichever is current.
+  if (!interstitial || interstitial->destroyed() || interstitial->loading() || interstitial->IsLoaded()) return;
+  pf::AdRequest request;
+  interstitial->LoadAd(request);
+}
+
 void AdsControl::showAds() {
+  // One full-screen ad at a time.
+  if (engine().ads().FullScreenAdShowing()) return;
   if (interstitial) interstitial->Show();  // does nothing until it has loaded
 }
 

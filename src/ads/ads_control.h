@@ -17,6 +17,9 @@ class AdsControl : public pf::Component {
   std::shared_ptr<pf::InterstitialAd> interstitial;
   std::string AdmobID_Android;
   std::string AdmobID_IOS;
+  // Load failures since the last successful load; a failed load is tried
+  // again after 2^min(6, retryAttempt) seconds, as the mediated manager does.
+  int32_t retryAttempt = 0;
 
   void Awake() override;
 
@@ -26,6 +29,9 @@ class AdsControl : public pf::Component {
   bool GetRewardAvailable();
   void ShowBannerAds();
   void HideBannerAds();
+
+ private:
+  void RetryLoad();
 };
 
 }  // namespace pinfall

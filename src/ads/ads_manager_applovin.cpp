@@ -87,6 +87,7 @@ void AdsManagerApplovin::LoadInterstitial() {
 
 void AdsManagerApplovin::ShowIntersLovin() {
   engine().log().Write("Show Inters AppLovin");
+  if (engine().ads().FullScreenAdShowing()) return;  // one full-screen ad at a time
   auto& sdk = engine().ads().mediation();
   if (sdk.IsInterstitialReady(LovinInters)) sdk.ShowInterstitial(LovinInters);
 }
@@ -118,6 +119,10 @@ void AdsManagerApplovin::InitializeRewardedAds() {
 void AdsManagerApplovin::LoadRewardedAd() {
   engine().log().Write("Load Reward AppLovin");
   engine().ads().mediation().LoadRewardedAd(LovinReward);
+}
+
+bool AdsManagerApplovin::IsInterstitialReady() {
+  return engine().ads().mediation().IsInterstitialReady(LovinInters);
 }
 
 void AdsManagerApplovin::ShowRewardLovin() {

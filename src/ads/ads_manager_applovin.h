@@ -33,6 +33,7 @@ class AdsManagerApplovin : public pf::Component {
   void InitializeInterstitialAds();
   void LoadInterstitial();
   void ShowIntersLovin();
+  bool IsInterstitialReady();
   void InitializeRewardedAds();
   void LoadRewardedAd();
   void ShowRewardLovin();

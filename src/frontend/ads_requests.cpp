@@ -14,8 +14,13 @@ void ShowAdsControlInterstitial() {
 
 void ShowAdsControlInterstitialDirect() {
   // The same effect as showAds: an ad that has not loaded does nothing.
-  if (auto* c = AdsControl::Instance.get())
-    if (c->interstitial) c->interstitial->Show();
+  if (auto* c = AdsControl::Instance.get()) c->showAds();
+}
+
+void ShowOneInterstitial() {
+  auto* m = AdsManagerApplovin::instance.get();
+  if (m && m->IsInterstitialReady()) m->ShowIntersLovin();
+  else ShowAdsControlInterstitial();
 }
 
 }  // namespace pinfall

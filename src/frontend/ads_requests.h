@@ -8,7 +8,11 @@ namespace pinfall {
 void ShowApplovinInterstitial();
 // `showAds` of the second controller.
 void ShowAdsControlInterstitial();
-// The second controller's interstitial shown directly, as the level buttons do.
+// The second controller's interstitial shown directly.
 void ShowAdsControlInterstitialDirect();
+// Where both controllers are asked at the same moment (the end of the start
+// scene, a level button): one ad, the mediated one when it is ready, else the
+// second controller's. Nothing while a full-screen ad is up.
+void ShowOneInterstitial();
 
 }  // namespace pinfall

@@ -64,11 +64,10 @@ void LevelSelector::PrePage() {
 }
 
 void LevelSelector::LoadLevel(int32_t _level) {
-  // Both ad controllers are asked on every tap, a locked level included.
-  ShowApplovinInterstitial();
-  ShowAdsControlInterstitialDirect();
   int32_t level = _level + currentPage * int32_t(levelItemLst.size());
+  // A locked level starts nothing and shows no ad.
   if (level > engine().prefs().GetInt("LockLevel")) return;
+  ShowOneInterstitial();
   if (auto* home = HomeManager::_instance.get()) home->LoadLevel(level);
 }
 

@@ -27,9 +27,8 @@ pf::Routine ovuSplashScene::LoadSceneIE() {
     co_await pf::WaitForSeconds(0.05);
   }
   co_await pf::NextFrame();
-  ShowAdsControlInterstitial();
   engine().LoadScene(sceneToLoad);
-  ShowApplovinInterstitial();
+  ShowOneInterstitial();
 }
 
 }  // namespace pinfall

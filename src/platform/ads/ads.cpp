@@ -84,6 +84,12 @@ bool MediationSdk::IsShowing(AdKind kind, const std::string& id) const {
   return it != units_.end() && it->second.showing;
 }
 
+bool MediationSdk::AnyShowing() const {
+  for (auto& [key, u] : units_)
+    if (u.showing) return true;
+  return false;
+}
+
 void MediationSdk::Show(AdKind kind, const std::string& id) {
   auto it = units_.find({kind, id});
   if (it == units_.end() || !it->second.ready) return;  // nothing to show

@@ -151,6 +151,8 @@ class MediationSdk {
   // Every load request, in order ("interstitial:<id>" / "rewarded:<id>").
   const std::vector<std::string>& loadRequests() const { return loadRequests_; }
   bool IsShowing(AdKind kind, const std::string& adUnitId) const;
+  // A full-screen ad of any unit is on screen.
+  bool AnyShowing() const;
 
   // ---- the network's side ----
   // A requested ad arrives (ready) or fails; a shown ad is closed (a rewarded
@@ -250,6 +252,8 @@ class InterstitialSdk {
   int created() const { return created_; }
   int loadRequests() const { return loadRequests_; }
   int destroyedCount() const { return destroyed_; }
+  // One of its interstitials is on screen.
+  bool AnyShowing() const { return FirstShowing() != nullptr; }
 
   // ---- the network's side ----
   bool Fill(InterstitialAd& ad);
@@ -288,6 +292,8 @@ class AdServices {
   // Once a frame, right after input: the network advances, then queued
   // events are delivered.
   virtual void Update(Engine& engine) = 0;
+  // A full-screen ad of either SDK covers the screen.
+  bool FullScreenAdShowing() { return mediation().AnyShowing() || interstitials().AnyShowing(); }
 };
 
 }  // namespace pf
