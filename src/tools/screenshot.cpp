@@ -19,7 +19,8 @@ void screenshot::Update() {
   // Only a key that went down this frame: holding it takes no more shots.
   if (!engine().input().GetKeyDown(pf::Key::Space)) return;
   TakeAShot = false;
-  engine().CaptureScreenshot(FileName(float(engine().time())), kSizeFactor);
+  // Real time: shots taken while the game is paused still get names of their own.
+  engine().CaptureScreenshot(FileName(float(engine().realTime())), kSizeFactor);
 }
 
 }  // namespace pinfall

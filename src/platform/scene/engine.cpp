@@ -385,12 +385,17 @@ void Engine::RunDelayedDestroys() {
 
 void Engine::Step() {
   current_ = this;
-  if (frame_ > 0) time_ += frameDelta_;
+  if (frame_ > 0) {
+    realTime_ += frameDelta_;
+    // A frame that began with the clock held added no game time.
+    if (!heldThisFrame_) time_ += frameDelta_;
+  }
+  heldThisFrame_ = gameTimeHeld();
   frameDelta_ = nextFrameTime_.value_or(config_.frameTime);
   nextFrameTime_.reset();
   // The first frame's time is 0; each later frame starts one delta later.
   input_.BeginFrame();
-  if (inputSource_) inputSource_->Poll(input_, time_, frame_);
+  if (inputSource_) inputSource_->Poll(input_, realTime_, frame_);
   // Buttons take the pointer first; ad SDK events arrive here, never from
   // inside an SDK call.
   uiInput_->Process(*this);
@@ -398,7 +403,7 @@ void Engine::Step() {
 
   RunPendingStarts();
 
-  fixedAccumulator_ += frameDelta_;
+  if (!heldThisFrame_) fixedAccumulator_ += frameDelta_;
   const double h = config_.fixedTime;
   while (fixedAccumulator_ + 1e-9 >= h) {
     fixedAccumulator_ -= h;
@@ -436,8 +441,19 @@ void Engine::Step() {
 }
 
 void Engine::RunFor(double seconds) {
-  double end = time_ + seconds;
-  while (time_ + frameDelta_ <= end + 1e-9 && !quit_) Step();
+  // Real time, so a held clock cannot make this loop forever.
+  double end = realTime_ + seconds;
+  while (realTime_ + frameDelta_ <= end + 1e-9 && !quit_) Step();
+}
+
+void Engine::HoldGameTime(const std::string& reason) {
+  if (!clockHolds_.insert(reason).second) return;
+  Trace({{"ev", "clock"}, {"hold", reason}});
+}
+
+void Engine::ReleaseGameTime(const std::string& reason) {
+  if (!clockHolds_.erase(reason)) return;
+  Trace({{"ev", "clock"}, {"release", reason}});
 }
 
 // ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 #include "platform/capture/screen_capture.h"
@@ -63,8 +64,26 @@ class Engine {
   void SetAdServices(AdServices* a) { ads_ = a; }
 
   // ---- time ----
+  // Game time stands still while anything holds the clock (a pause panel, a
+  // full-screen ad): no physics steps, no fixed updates, a frame time of 0,
+  // and timed waits and scheduled calls stay where they are. Frames, input
+  // and the UI go on, on real time.
   double time() const { return time_; }            // game time at the start of this frame
-  float deltaTime() const { return inFixed_ ? float(config_.fixedTime) : float(frameDelta_); }
+  float deltaTime() const {
+    if (inFixed_) return float(config_.fixedTime);
+    return heldThisFrame_ ? 0.0f : float(frameDelta_);
+  }
+  // Time of every frame since the engine started, held or not (UI motion,
+  // input scripts, time limits of runs).
+  double realTime() const { return realTime_; }
+  float unscaledDeltaTime() const { return float(frameDelta_); }
+  // Holds are named so that two reasons never release each other's. A hold
+  // stops the clock from the next frame on; game time runs again from the
+  // frame after the last one is released.
+  void HoldGameTime(const std::string& reason);
+  void ReleaseGameTime(const std::string& reason);
+  bool gameTimeHeld() const { return !clockHolds_.empty(); }
+  bool gameTimeHeldBy(const std::string& reason) const { return clockHolds_.count(reason) > 0; }
   float fixedDeltaTime() const { return float(config_.fixedTime); }
   uint64_t frameCount() const { return frame_; }
   void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
@@ -232,6 +251,9 @@ class Engine {
   uint64_t destroySeq_ = 0;
 
   double time_ = 0;
+  double realTime_ = 0;
+  std::set<std::string> clockHolds_;
+  bool heldThisFrame_ = false;
   double frameDelta_ = 1.0 / 60.0;
   double fixedAccumulator_ = 0;
   std::optional<double> nextFrameTime_;

@@ -131,7 +131,8 @@ void Animator::Update() {
     playing_ = false;
     return;
   }
-  t_ += engine().deltaTime();
+  // UI motion runs on real time, so panels open and close while the game is paused.
+  t_ += engine().unscaledDeltaTime();
   // A hair of slack, so six frames of 1/60 s make a clip of 0.1 s.
   bool done = clip->duration <= 0 || t_ + 1e-5f >= clip->duration;
   Apply(*clip, done ? 1.0f : t_ / clip->duration);

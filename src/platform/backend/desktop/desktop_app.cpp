@@ -268,10 +268,10 @@ int RunPlay(const PlayOptions& o) {
     double base = o.untilScene.empty() ? 0.0 : reachedAt;
     if (base >= 0)
       for (auto& p : taps) {
-        if (!p.down && e.time() >= base + p.tap.at) {
+        if (!p.down && e.realTime() >= base + p.tap.at) {
           PushPress(s.window, p.tap.x, p.tap.y, p.tap.touch, true);
           p.down = true;
-        } else if (p.down && !p.done && e.time() >= base + p.tap.at + 0.1) {
+        } else if (p.down && !p.done && e.realTime() >= base + p.tap.at + 0.1) {
           PushPress(s.window, p.tap.x, p.tap.y, p.tap.touch, false);
           p.done = true;
         }
@@ -290,10 +290,10 @@ int RunPlay(const PlayOptions& o) {
 
     bool done = false;
     if (!o.untilScene.empty() && e.sceneName() == o.untilScene) {
-      if (reachedAt < 0) reachedAt = e.time();
-      done = e.time() + 1e-9 >= reachedAt + o.untilSceneAfter;
+      if (reachedAt < 0) reachedAt = e.realTime();
+      done = e.realTime() + 1e-9 >= reachedAt + o.untilSceneAfter;
     }
-    if (!done && o.timeLimit > 0 && e.time() >= o.timeLimit) {
+    if (!done && o.timeLimit > 0 && e.realTime() >= o.timeLimit) {
       done = true;
       code = o.untilScene.empty() ? 0 : 2;
       if (!o.untilScene.empty())
@@ -379,7 +379,8 @@ int RunShot(const ShotOptions& o) {
   // Fixed frames, as the simulator runs: the same options give the same picture.
   while (true) {
     e.Step();
-    if (e.time() + kFrame > o.time + 1e-9 || e.quitRequested()) break;
+    // Real time: a paused round still reaches the frame asked for.
+    if (e.realTime() + kFrame > o.time + 1e-9 || e.quitRequested()) break;
   }
   DrawList list;
   s.builder.Build(e, o.width, o.height, list);

@@ -130,8 +130,10 @@ SimResult RunSimulation(const SimOptions& opt, std::ostream& traceOut) {
   size_t nextShot = 0;
   double decidedAt = -1;
   const double dt = cfg.frameTime;
+  // Runs are timed in real time: a held game clock (a pause, an ad) must not
+  // keep them going for ever.
   engine.onFrameEnd = [&] {
-    double t = engine.time();
+    double t = engine.realTime();
     while (nextShot < shots.size() && t + 1e-9 >= shots[nextShot]) {
       engine.Trace({{"ev", "snapshot"}, {"objects", Snapshot(engine, opt.snapshotOf)}});
       ++nextShot;
@@ -139,7 +141,7 @@ SimResult RunSimulation(const SimOptions& opt, std::ostream& traceOut) {
   };
   while (true) {
     engine.Step();
-    double t = engine.time();
+    double t = engine.realTime();
     if (!engine.outcome().empty() && decidedAt < 0) decidedAt = t;
     if (opt.untilDecided && decidedAt >= 0 && t + 1e-9 >= decidedAt + opt.after) break;
     if (t + dt > opt.timeLimit + 1e-9) break;
