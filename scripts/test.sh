@@ -6,3 +6,5 @@ cd "$(dirname "$0")/.."
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j"$(nproc)"
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+# The browser build: the same traces in wasm, the game in a real browser.
+./scripts/test-web.sh

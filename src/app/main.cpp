@@ -4,13 +4,11 @@
 // plays a level under every order of its moves.
 #include <CLI/CLI.hpp>
 #include <cstdlib>
-#include <fstream>
-#include <iostream>
 #include "app/analyze_command.h"
 #include "app/desktop_main.h"
 #include "app/gallery.h"
+#include "app/sim_command.h"
 #include "game/game.h"
-#include "platform/backend/headless/simulator.h"
 
 #ifndef PINFALL_CONTENT_DIR
 #define PINFALL_CONTENT_DIR "content"
@@ -23,57 +21,6 @@ std::string DefaultContentDir() {
   return PINFALL_CONTENT_DIR;
 }
 
-void AddSimOptions(CLI::App* cmd, pf::SimOptions& o, std::vector<std::string>& sets, std::string& traceFile) {
-  cmd->add_option("--content", o.contentDir, "content folder")->check(CLI::ExistingDirectory);
-  auto* scene = cmd->add_option("--scene", o.scene, "run a scene by name");
-  cmd->add_option("--level", o.level, "play level N in the game scene")->check(CLI::Range(1, 999))->excludes(scene);
-  cmd->add_option("--level-file", o.levelFile, "play a level file from any path")->check(CLI::ExistingFile)->excludes(scene);
-  cmd->add_flag("--bare", o.bare, "the level alone, without the game scene");
-  cmd->add_option("--seed", o.seed, "random seed");
-  cmd->add_option("--prefs", o.prefsPath, "preference file (default: in memory)");
-  cmd->add_option("--set", sets, "KEY=VALUE written to the preferences before the run");
-  cmd->add_option("--script", o.scriptPath, "input script")->check(CLI::ExistingFile);
-  cmd->add_option("--time", o.timeLimit, "time limit in seconds")->check(CLI::PositiveNumber);
-  cmd->add_flag("--until-decided", o.untilDecided, "stop once the round is won or lost");
-  cmd->add_option("--after", o.after, "with --until-decided: seconds to go on after the decision")->check(CLI::NonNegativeNumber);
-  cmd->add_option("--snapshot", o.snapshots, "times at which to print a snapshot")->delimiter(',');
-  cmd->add_option("--snapshot-of", o.snapshotOf, "only objects with these names or tags")->delimiter(',');
-  cmd->add_flag("--snapshot-at-end", o.snapshotAtEnd, "a snapshot when the run ends");
-  cmd->add_flag("--no-ads", o.noAds, "turn the test ads off (no ad loads or shows)");
-  cmd->add_option("--trace", traceFile, "write the trace to a file instead of standard output");
-}
-
-bool ParseSets(const std::vector<std::string>& sets, pf::SimOptions& o, std::string& err) {
-  for (auto& s : sets) {
-    auto eq = s.find('=');
-    if (eq == std::string::npos || eq == 0) { err = "--set " + s + ": expected KEY=VALUE"; return false; }
-    char* end = nullptr;
-    long long v = std::strtoll(s.c_str() + eq + 1, &end, 10);
-    if (!end || *end || eq + 1 == s.size() || v < INT32_MIN || v > INT32_MAX) {
-      err = "--set " + s + ": the value must be a 32-bit whole number";
-      return false;
-    }
-    o.prefsSet[s.substr(0, eq)] = int32_t(v);
-  }
-  return true;
-}
-
-int Run(pf::SimOptions& o, const std::string& traceFile) {
-  std::ofstream file;
-  std::ostream* out = &std::cout;
-  if (!traceFile.empty()) {
-    file.open(traceFile);
-    if (!file) { std::cerr << "pinfall: cannot write " << traceFile << "\n"; return 3; }
-    out = &file;
-  }
-  pf::SimResult r = pf::RunSimulation(o, *out);
-  if (!r.error.empty()) {
-    std::cerr << "pinfall: " << r.error << "\n";
-    return 3;
-  }
-  return r.exitCode;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,12 +28,7 @@ int main(int argc, char** argv) {
   CLI::App app{"Pinfall: pull the pins, save the hero."};
   app.require_subcommand(1);
 
-  pf::SimOptions simOpts;
-  simOpts.contentDir = DefaultContentDir();
-  std::vector<std::string> sets;
-  std::string traceFile;
-  auto* sim = app.add_subcommand("sim", "run a scene or a level headless and print its trace");
-  AddSimOptions(sim, simOpts, sets, traceFile);
+  auto sim = pinfall::AddSimCommand(app, DefaultContentDir());
 
   auto desktop = pinfall::AddDesktopCommands(app, DefaultContentDir());
   auto gallery = pinfall::AddGalleryCommand(app, DefaultContentDir());
@@ -99,12 +41,8 @@ int main(int argc, char** argv) {
     return code == 0 ? 0 : 3;
   }
 
-  if (*sim) {
-    std::string err;
-    if (!ParseSets(sets, simOpts, err)) { std::cerr << "pinfall: " << err << "\n"; return 3; }
-    return Run(simOpts, traceFile);
-  }
   int code = 3;
+  if (pinfall::RunSimCommand(*sim, code)) return code;
   if (pinfall::RunGalleryCommand(*gallery, code)) return code;
   if (pinfall::RunAnalyzeCommand(*analyze, code)) return code;
   pinfall::RunDesktopCommand(*desktop, code);
