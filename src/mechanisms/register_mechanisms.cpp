@@ -5,6 +5,7 @@
 #include "mechanisms/moveable_pad.h"
 #include "mechanisms/pin_long.h"
 #include "mechanisms/rope.h"
+#include "mechanisms/rope_cut.h"
 #include "mechanisms/water.h"
 #include "mechanisms/water2d_spawner.h"
 #include "platform/content/template.h"
@@ -42,7 +43,16 @@ void RegisterMechanismTypes() {
       .Field("centerPoint", &MoveablePad::centerPoint)
       .Field("isMoving", &MoveablePad::isMoving)
       .Field("isVertical", &MoveablePad::isVertical);
-  r.Register<Rope>("Rope").ReadOnly("hit", [](const Rope& p) { return HitName(p.hit); });
+  r.Register<Rope>("Rope")
+      .ReadOnly("hit", [](const Rope& p) { return HitName(p.hit); })
+      .Field("load", &Rope::load)
+      .Field("loadAnchor", &Rope::loadAnchor)
+      .Field("segments", &Rope::segments)
+      .Field("length", &Rope::length)
+      .Field("segment", &Rope::segment)
+      .Field("tapWidth", &Rope::tapWidth)
+      .Field("lineWidth", &Rope::lineWidth);
+  r.Register<RopeCut>("RopeCut").Field("duration", &RopeCut::duration).Field("time", &RopeCut::time);
   r.Register<Water2DSpawner>("Water2DSpawner")
       .Field("DropObject", &Water2DSpawner::DropObject)
       .Field("sizeOfLiquid", &Water2DSpawner::sizeOfLiquid)
