@@ -131,13 +131,15 @@ TEST_F(RoundsUiTest, ModalCanvasTakesThePointer) {
     void Update() override { presses += engine().input().pointerPressed; }
   };
   auto* w = root->AddComponent<Watcher>();
-  pointer.events = {{true, {360, 640}}, {false, {360, 640}}};
-  engine->RunFrames(2);
+  // A press on a button is the button's; one beside every button reaches the world.
+  pointer.events = {{true, {360, 640}}, {false, {360, 640}}, {true, {20, 1200}}, {false, {20, 1200}}};
+  engine->RunFrames(4);
   EXPECT_EQ(counter->total, 10);
   EXPECT_EQ(w->presses, 1);
   root->FindChild("Overlay")->GetComponent<pf::Canvas>()->modal = true;
-  pointer.events = {{true, {360, 640}}, {false, {360, 640}}, {true, {360, 200}}, {false, {360, 200}}};
-  engine->RunFrames(4);
+  pointer.events = {{true, {360, 640}}, {false, {360, 640}}, {true, {360, 200}}, {false, {360, 200}},
+                    {true, {20, 1200}}, {false, {20, 1200}}};
+  engine->RunFrames(6);
   // B sits below the modal canvas: not clicked; the world saw no press; C still works.
   EXPECT_EQ(counter->total, 110);
   EXPECT_EQ(w->presses, 1);

@@ -1,6 +1,7 @@
 #include "frontend/home_manager.h"
 #include <string>
 #include "audio/sound_manager.h"
+#include "audio/sound_settings.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/animator.h"
 #include "rounds/progress.h"
@@ -42,10 +43,7 @@ void HomeManager::UpdateSetting() {
   bool music = prefs.GetInt("Music") == 1;
   bool sound = prefs.GetInt("Sound") == 1;
   bool vir = prefs.GetInt("Vir") == 1;
-  if (auto* sm = SoundManager::Instance.get()) {
-    if (auto* src = sm->MusicSource.get()) src->SetMute(!music);
-    if (auto* src = sm->EffectsSource.get()) src->SetMute(!sound);
-  }
+  ApplySoundSettings(prefs);
   // Vibration is a stored and shown setting only: nothing in the game vibrates.
   if (auto* img = musicImg.get()) img->sprite = music ? onBtn : offBtn;
   if (auto* img = soundImg.get()) img->sprite = sound ? onBtn : offBtn;
@@ -53,8 +51,7 @@ void HomeManager::UpdateSetting() {
 }
 
 void HomeManager::Toggle(const char* key) {
-  pf::PrefStore& prefs = engine().prefs();
-  prefs.SetInt(key, prefs.GetInt(key) == 1 ? 0 : 1);  // absent or corrupt turns on
+  ToggleSetting(engine().prefs(), key);
   UpdateSetting();
 }
 
@@ -83,8 +80,10 @@ void HomeManager::ShowLevelPanel() {
 }
 
 void HomeManager::ShowOutOfLife() {
+  int32_t life = engine().prefs().GetInt("Life");
+  if (auto* t = outLifeTitle.get()) t->text = life < 1 ? "OUT OF LIVES" : "LIVES";
   Open(outLifePanel);
-  UpdateLive(engine().prefs().GetInt("Life"));
+  UpdateLive(life);
 }
 
 void HomeManager::ShowSettingPanel() { Open(settingPanel); }

@@ -24,6 +24,9 @@ class HomeManager : public pf::Component {
   static pf::Ref<HomeManager> _instance;
   pf::Ref<pf::Text> coinText;
   pf::Ref<pf::Text> lockLevelText;
+  // The life panel's title: what the panel offers ("LIVES", or "OUT OF
+  // LIVES" when none is left).
+  pf::Ref<pf::Text> outLifeTitle;
 
   void Awake() override;
   void Start() override;

@@ -55,6 +55,7 @@ void RegisterFrontendTypes() {
       .ReadOnly("_instance", [](const HomeManager&) { return RefName(HomeManager::_instance); })
       .Field("coinText", &HomeManager::coinText)
       .Field("lockLevelText", &HomeManager::lockLevelText)
+      .Field("outLifeTitle", &HomeManager::outLifeTitle)
       .Operation("UpdateCoinText", &HomeManager::UpdateCoinText)
       .Operation("UpdateLive", &HomeManager::UpdateLive)
       .Operation("UpdateSetting", &HomeManager::UpdateSetting)

@@ -5,6 +5,7 @@
 #include "rounds/level.h"
 #include "rounds/level_manager.h"
 #include "rounds/level_pool.h"
+#include "rounds/pause_menu.h"
 #include "rounds/ui_manager.h"
 
 template <> struct pf::EnumNames<pinfall::LevelManager::LEVEL_TYPE> {
@@ -82,6 +83,20 @@ void RegisterRoundsTypes() {
       .Operation("HideLevelPanel", &UIManager::HideLevelPanel)
       .Operation("ShowGameClear", &UIManager::ShowGameClear)
       .Operation("ShowGameOver", &UIManager::ShowGameOver);
+  r.Register<PauseMenu>("PauseMenu")
+      .Field("pauseButton", &PauseMenu::pauseButton)
+      .Field("pausePanel", &PauseMenu::pausePanel)
+      .Field("musicImg", &PauseMenu::musicImg)
+      .Field("soundImg", &PauseMenu::soundImg)
+      .Field("onBtn", &PauseMenu::onBtn)
+      .Field("offBtn", &PauseMenu::offBtn)
+      .ReadOnly("isPaused", [](const PauseMenu& m) { return m.isPaused; })
+      .Operation("PauseGame", &PauseMenu::PauseGame)
+      .Operation("ResumeGame", &PauseMenu::ResumeGame)
+      .Operation("RestartLevel", &PauseMenu::RestartLevel)
+      .Operation("BackHome", &PauseMenu::BackHome)
+      .Operation("ToggleMusic", &PauseMenu::ToggleMusic)
+      .Operation("ToggleSound", &PauseMenu::ToggleSound);
 }
 
 }  // namespace pinfall

@@ -204,7 +204,9 @@ pf::Routine UIManager::Fading() {
   if (auto* m = loadingMask.get()) m->color = {0, 0, 0, alpha};
   co_await pf::NextFrame();
   while (true) {
-    alpha -= kFadeRate * engine().deltaTime();
+    // A screen transition, not game time: a round paused at once still
+    // comes out of black behind the pause panel.
+    alpha -= kFadeRate * engine().unscaledDeltaTime();
     if (alpha < 0) {
       SetActive(loadingPanel, false);
       co_return;

@@ -32,6 +32,12 @@ void RegisterUiTypes() {
       .Field("argument", &Button::argument)
       .Field("interactable", &Button::interactable)
       .Field("size", &Button::size);
+  r.Register<ModalPanel>("ModalPanel")
+      .Field("size", &ModalPanel::size)
+      .Field("closeTarget", &ModalPanel::closeTarget)
+      .Field("closeComponent", &ModalPanel::closeComponent)
+      .Field("closeOperation", &ModalPanel::closeOperation)
+      .Field("dim", &ModalPanel::dim);
 }
 
 }  // namespace pf

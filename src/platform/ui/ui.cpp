@@ -72,18 +72,32 @@ Vec2 CanvasPoint(const GameObject& o, const Canvas& c) {
 
 struct Candidate {
   Button* button;
+  ModalPanel* panel;
   int order;
   size_t index;  // tree order: later is drawn on top
+  bool Above(const Candidate& o) const { return order > o.order || (order == o.order && index > o.index); }
 };
 
 void Collect(GameObject& o, const Canvas* canvas, std::vector<Candidate>& out, size_t& index) {
   if (!o.activeSelf() || o.destroyed()) return;
   if (auto* c = o.GetComponent<Canvas>()) canvas = c;
   if (canvas) {
-    if (auto* b = o.GetComponent<Button>()) out.push_back({b, canvas->sortingOrder, index});
+    // A panel comes before the buttons on it, so they count as above it.
+    if (auto* p = o.GetComponent<ModalPanel>()) out.push_back({nullptr, p, canvas->sortingOrder, index});
+    if (auto* b = o.GetComponent<Button>()) out.push_back({b, nullptr, canvas->sortingOrder, index});
   }
   ++index;
   for (auto* ch : o.children()) Collect(*ch, canvas, out, index);
+}
+
+std::vector<Candidate> CollectAll(Engine& engine, const Candidate** topPanel) {
+  std::vector<Candidate> all;
+  size_t index = 0;
+  for (auto* root : engine.RootObjects()) Collect(*root, nullptr, all, index);
+  *topPanel = nullptr;
+  for (auto& c : all)
+    if (c.panel && (!*topPanel || c.Above(**topPanel))) *topPanel = &c;
+  return all;
 }
 
 bool Contains(const Button& b, Vec2 pixel) {
@@ -123,32 +137,83 @@ bool UiScreenPoint(const GameObject& o, Vec2& pixel) {
 }
 
 Button* UiButtonAt(Engine& engine, Vec2 pixel, int minSortingOrder) {
-  std::vector<Candidate> all;
-  size_t index = 0;
-  for (auto* root : engine.RootObjects()) Collect(*root, nullptr, all, index);
+  const Candidate* top = nullptr;
+  std::vector<Candidate> all = CollectAll(engine, &top);
   Candidate* best = nullptr;
   for (auto& c : all) {
-    if (c.order < minSortingOrder || !c.button->interactable) continue;
+    if (!c.button || c.order < minSortingOrder || !c.button->interactable) continue;
+    if (top && !c.Above(*top)) continue;  // under an open modal panel
     if (!Contains(*c.button, pixel)) continue;
-    if (!best || c.order > best->order || (c.order == best->order && c.index > best->index)) best = &c;
+    if (!best || c.Above(*best)) best = &c;
   }
   return best ? best->button : nullptr;
 }
 
+ModalPanel* UiTopModalPanel(Engine& engine) {
+  const Candidate* top = nullptr;
+  std::vector<Candidate> all = CollectAll(engine, &top);
+  return top ? top->panel : nullptr;
+}
+
+bool ModalPanel::Contains(Vec2 pixel) const {
+  const Canvas* canvas = CanvasOf(gameObject());
+  if (!canvas) return false;
+  Vec2 centre;
+  if (!UiScreenPoint(gameObject(), centre)) return false;
+  Vec2 sz = size;
+  if (sz.x <= 0 || sz.y <= 0) {
+    const Image* img = gameObject().GetComponent<Image>();
+    sz = img ? img->size : Vec2{0, 0};
+  }
+  CanvasMap m = MapOf(*canvas);
+  Vec3 s = gameObject().lossyScale();
+  Vec3 cs = canvas->gameObject().lossyScale();
+  float sx = cs.x != 0 ? s.x / cs.x : s.x, sy = cs.y != 0 ? s.y / cs.y : s.y;
+  float hw = std::fabs(sz.x * sx) * m.scale * 0.5f;
+  float hh = std::fabs(sz.y * sy) * m.scale * 0.5f;
+  return std::fabs(pixel.x - centre.x) <= hw && std::fabs(pixel.y - centre.y) <= hh;
+}
+
+bool ModalPanel::Close() {
+  GameObject* t = closeTarget.get();
+  std::string err;
+  if (!t) {
+    err = "no target object";
+  } else if (Component* c = t->GetComponentByType(closeComponent)) {
+    if (CallOperation(*c, closeOperation, Json(), &err)) return true;
+  } else {
+    err = "\"" + t->name() + "\" has no " + closeComponent;
+  }
+  engine().log().Write("ModalPanel \"" + gameObject().PathName() + "\": " + closeOperation + ": " + err);
+  return false;
+}
+
 void UiInputSystem::Process(Engine& engine) {
   Input& in = engine.input();
-  if (!in.pointerPressed && !in.pointerReleased) return;
   int modalOrder = INT32_MIN;
   bool modal = TopModal(engine, modalOrder);
-  if (in.pointerPressed) pressed_ = UiButtonAt(engine, in.pointerPosition, modalOrder);
+  if (in.pointerPressed) {
+    pressed_ = UiButtonAt(engine, in.pointerPosition, modalOrder);
+    ModalPanel* panel = modal ? nullptr : UiTopModalPanel(engine);
+    outside_.reset();
+    if (panel && !pressed_ && panel->closable() && !panel->Contains(in.pointerPosition)) outside_ = panel;
+    captured_ = pressed_ || panel;
+  }
+  const bool captured = captured_ || modal;
   if (in.pointerReleased) {
     Button* over = UiButtonAt(engine, in.pointerPosition, modalOrder);
     Button* down = pressed_.get();
+    ModalPanel* out = outside_.get();
     pressed_.reset();
+    outside_.reset();
+    captured_ = false;
     if (down && down == over) down->Click();
+    // A tap beside a closable panel closes it, if it is still the one on top.
+    else if (out && !out->Contains(in.pointerPosition) && UiTopModalPanel(engine) == out) out->Close();
   }
-  if (modal) {
-    // Nothing below a full-screen ad sees the pointer.
+  if (captured) {
+    // Nothing beneath a panel or a control the finger is on sees the pointer
+    // (nothing below a full-screen ad, at all).
     in.pointerPressed = in.pointerReleased = in.pointerHeld = false;
   }
 }

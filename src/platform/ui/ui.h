@@ -72,6 +72,26 @@ class Button : public Component {
   bool Click();
 };
 
+// A panel that holds the pointer while it is active: every press on the
+// screen goes to it and to the buttons drawn over it (its own controls);
+// nothing drawn beneath it, buttons or the world, sees the press. A tap
+// (press and release) outside its area calls its close binding when it has
+// one (a closable panel); on a panel without one it does nothing.
+class ModalPanel : public Component {
+ public:
+  Vec2 size{0, 0};  // reference pixels, centred; 0 by 0: the size of the object's Image
+  ObjRef closeTarget;
+  std::string closeComponent;
+  std::string closeOperation;
+  float dim = 0.45f;  // how dark the screen behind the panel is drawn, 0..1
+
+  bool closable() const { return !closeOperation.empty(); }
+  // The panel's area holds this screen pixel.
+  bool Contains(Vec2 pixel) const;
+  // Calls the close binding; false (with a log line) when it is broken.
+  bool Close();
+};
+
 class Engine;
 
 // Where the centre of a UI object (an object under a canvas) is on the
@@ -83,18 +103,25 @@ bool UiScreenPoint(const GameObject& o, Vec2& pixel);
 
 // The topmost active, interactable button whose rectangle holds `pixel`
 // (higher canvas sortingOrder first, then later in the canvas's tree), or
-// null. Buttons of canvases below `minSortingOrder` are not considered.
+// null. Buttons of canvases below `minSortingOrder` and buttons drawn under
+// the topmost open modal panel are not considered.
 Button* UiButtonAt(Engine& engine, Vec2 pixel, int minSortingOrder = INT32_MIN);
+// The topmost active modal panel, or null.
+ModalPanel* UiTopModalPanel(Engine& engine);
 
 // Buttons and the pointer: a press on a button and a release over the same
-// button click it. The engine runs this every frame right after input is
-// polled, before any behaviour.
+// button click it. A press the UI takes (on a button, or anywhere while a
+// modal panel is open) is hidden from the world, and so is its release. The
+// engine runs this every frame right after input is polled, before any
+// behaviour.
 class UiInputSystem {
  public:
   void Process(Engine& engine);
 
  private:
   Ref<Button> pressed_;
+  Ref<ModalPanel> outside_;  // pressed outside this panel
+  bool captured_ = false;    // the press in progress belongs to the UI
 };
 
 }  // namespace pf
