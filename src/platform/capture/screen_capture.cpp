@@ -3,17 +3,12 @@
 #include <filesystem>
 #include <fstream>
 #include <system_error>
-#include "platform/core/prefs.h"
-#include "platform/scene/engine.h"
 
 namespace fs = std::filesystem;
 
 namespace pf {
 
 namespace {
-
-// Larger factors would ask the renderer for pictures of hundreds of megabytes.
-constexpr int kMaxCaptureFactor = 8;
 
 uint32_t Crc32(const uint8_t* data, size_t n, uint32_t crc = 0) {
   static const std::array<uint32_t, 256> table = [] {
@@ -123,52 +118,6 @@ bool WritePng(const std::string& path, const Picture& p, std::string* error) {
     return false;
   }
   return true;
-}
-
-// ---------------------------------------------------------------------------
-// The engine's side.
-
-std::string Engine::dataDir() const {
-  if (!config_.dataDir.empty()) return config_.dataDir;
-  std::string prefsPath;
-  if (auto* file = dynamic_cast<const FilePrefStore*>(prefs_)) prefsPath = file->path();
-  else prefsPath = FilePrefStore::DefaultPath();
-  fs::path dir = fs::path(prefsPath).parent_path();
-  return dir.empty() ? std::string(".") : dir.string();
-}
-
-void Engine::CaptureScreenshot(const std::string& file, int factor) {
-  Trace({{"ev", "capture"}, {"file", file}, {"factor", factor}});
-  if (!SafeDataFileName(file)) {
-    log_.Write("screen capture refused: \"" + file + "\" is not a file name inside the data folder");
-    return;
-  }
-  if (factor < 1 || factor > kMaxCaptureFactor) {
-    log_.Write("screen capture refused: size factor " + std::to_string(factor) + " is not between 1 and " +
-               std::to_string(kMaxCaptureFactor));
-    return;
-  }
-  captures_.push_back({file, factor});
-}
-
-void Engine::WriteCaptures() {
-  if (captures_.empty()) return;
-  std::vector<CaptureRequest> todo;
-  todo.swap(captures_);
-  for (auto& r : todo) {
-    if (!capture_) {
-      log_.Write("screen capture: no renderer, \"" + r.file + "\" not written");
-      continue;
-    }
-    Picture pic;
-    std::string err;
-    if (!capture_->ReadFrame(r.factor, pic, &err)) {
-      log_.Write("screen capture: \"" + r.file + "\" not written: " + err);
-      continue;
-    }
-    std::string path = (fs::path(dataDir()) / r.file).string();
-    if (!WritePng(path, pic, &err)) log_.Write("screen capture: \"" + r.file + "\" not written: " + err);
-  }
 }
 
 }  // namespace pf

@@ -34,6 +34,9 @@ struct CaptureRequest {
 // ".." parts, no empty parts, no backslashes, colons or NUL bytes.
 bool SafeDataFileName(const std::string& name);
 
+// Larger factors would ask the renderer for pictures of hundreds of megabytes.
+constexpr int kMaxCaptureFactor = 8;
+
 // The PNG bytes of a picture (stored deflate blocks: no compression
 // library needed, and screenshots are rare).
 std::string EncodePng(const Picture& p);

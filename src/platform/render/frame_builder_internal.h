@@ -1,0 +1,58 @@
+// Private to the frame builder's files: colour and hash helpers shared by
+// the world, character, effect and UI drawing.
+#pragma once
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+#include "platform/render/frame_builder.h"
+
+namespace pf::frame_detail {
+
+constexpr float kPi = 3.14159265358979f;
+
+inline Color Mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+inline Color Alpha(Color c, float k) { return {c.r, c.g, c.b, c.a * k}; }
+inline Color Shade(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+inline Color Lighten(Color c, float k) { return {c.r + (1 - c.r) * k, c.g + (1 - c.g) * k, c.b + (1 - c.b) * k, c.a}; }
+
+inline uint32_t Hash(uint32_t x) {
+  x ^= x >> 16;
+  x *= 0x7feb352dU;
+  x ^= x >> 15;
+  x *= 0x846ca68bU;
+  x ^= x >> 16;
+  return x;
+}
+inline float Rand01(uint32_t seed) { return float(Hash(seed) & 0xFFFFFF) / float(0xFFFFFF); }
+
+inline bool Contains(const std::string& s, std::initializer_list<const char*> words) {
+  for (const char* w : words)
+    if (s.find(w) != std::string::npos) return true;
+  return false;
+}
+
+inline std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  return s;
+}
+
+inline void RectPoints(Vec2 c, Vec2 size, std::vector<Vec2>& out) {
+  float hw = size.x * 0.5f, hh = size.y * 0.5f;
+  out = {{c.x - hw, c.y - hh}, {c.x + hw, c.y - hh}, {c.x + hw, c.y + hh}, {c.x - hw, c.y + hh}};
+}
+
+// Half plane that keeps the part of a unit box left of `fill` (0..1).
+inline void FillHalfPlane(const Affine2& m, Vec2 size, float fill, Vec2& n, float& d) {
+  float cut = -size.x * 0.5f + size.x * fill;
+  Vec2 p = m({cut, 0});
+  Vec2 along = m.Linear({0, 1});
+  Vec2 across = m.Linear({1, 0});
+  n = Vec2{along.y, -along.x}.Normalized();
+  if (n.x * across.x + n.y * across.y < 0) n = -n;
+  d = n.x * p.x + n.y * p.y;
+}
+
+}  // namespace pf::frame_detail
