@@ -1,5 +1,6 @@
 #include "platform/physics/layers.h"
 #include <array>
+#include "platform/core/check.h"
 
 namespace pf {
 
@@ -43,6 +44,7 @@ LayerMask LayerMask::Of(std::initializer_list<const char*> names) {
   LayerMask m;
   for (auto* n : names) {
     int l = NameToLayer(n);
+    PF_CHECK(l >= 0, std::string("LayerMask::Of: unknown layer \"") + n + "\"");
     if (l >= 0) m.bits |= 1u << l;
   }
   return m;

@@ -1,4 +1,5 @@
 #include "platform/physics/physics.h"
+#include "platform/core/check.h"
 #include <box2d/box2d.h>
 #include <algorithm>
 #include <cmath>
@@ -249,6 +250,8 @@ void Physics::RefilterLayer(int layer) {
 }
 
 void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
+  PF_CHECK(a >= 0 && b >= 0 && a < kLayerCount && b < kLayerCount,
+           "IgnoreLayerCollision: no layer " + std::to_string(a < 0 || a >= kLayerCount ? a : b));
   if (a < 0 || b < 0 || a >= kLayerCount || b >= kLayerCount) return;
   if (ignore) {
     collides_[a] &= ~(1u << b);
@@ -262,10 +265,16 @@ void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
 }
 
 void Physics::IgnoreLayerCollision(const std::string& a, const std::string& b, bool ignore) {
-  IgnoreLayerCollision(NameToLayer(a), NameToLayer(b), ignore);
+  int la = NameToLayer(a), lb = NameToLayer(b);
+  PF_CHECK(la >= 0, "IgnoreLayerCollision: unknown layer \"" + a + "\"");
+  PF_CHECK(lb >= 0, "IgnoreLayerCollision: unknown layer \"" + b + "\"");
+  if (la < 0 || lb < 0) return;
+  IgnoreLayerCollision(la, lb, ignore);
 }
 
 bool Physics::GetIgnoreLayerCollision(int a, int b) const {
+  PF_CHECK(a >= 0 && b >= 0 && a < kLayerCount && b < kLayerCount,
+           "GetIgnoreLayerCollision: no layer " + std::to_string(a < 0 || a >= kLayerCount ? a : b));
   if (a < 0 || b < 0 || a >= kLayerCount || b >= kLayerCount) return false;
   return !((collides_[a] >> b) & 1u);
 }

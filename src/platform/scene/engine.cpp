@@ -3,6 +3,7 @@
 #include <unordered_set>
 #include "platform/ads/test_ad_network.h"
 #include "platform/physics/physics.h"
+#include "platform/core/check.h"
 #include "platform/scene/camera.h"
 #include "platform/ui/ui.h"
 
@@ -38,6 +39,11 @@ Engine::Engine(EngineConfig config) : serial_(nextSerial_++), config_(std::move(
   templates_ = std::make_unique<TemplateLibrary>(config_.contentDir);
   uiInput_ = std::make_unique<UiInputSystem>();
   slots_.emplace_back();  // index 0 is never used
+  // Misuse found by engine checks is told in this engine's log and trace.
+  SetCheckReport(this, [this](const std::string& line) {
+    log_.Write(line);
+    Trace({{"ev", "error"}, {"msg", line}});
+  });
 }
 
 Engine::~Engine() {
@@ -48,6 +54,7 @@ Engine::~Engine() {
   routines_.clear();
   calls_.clear();
   if (current_ == this) current_ = nullptr;
+  ClearCheckReport(this);
 }
 
 AdServices& Engine::ads() {

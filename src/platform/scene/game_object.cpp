@@ -2,6 +2,7 @@
 #include <box2d/box2d.h>
 #include <algorithm>
 #include <cmath>
+#include "platform/core/check.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/engine.h"
 #include "platform/core/portable_math.h"
@@ -14,7 +15,8 @@ GameObject::GameObject(Engine& engine, ObjectId id, std::string name)
 GameObject::~GameObject() = default;
 
 void GameObject::SetLayer(int l) {
-  if (l == layer_) return;
+  PF_CHECK(l >= 0 && l < kLayerCount, "SetLayer: no layer " + std::to_string(l) + " on \"" + name_ + "\"");
+  if (l == layer_ || l < 0 || l >= kLayerCount) return;
   int old = layer_;
   layer_ = l;
   if (attachedBody_ || GetComponent<Collider2D>()) {
