@@ -16,6 +16,9 @@ class GameManager : public pf::Component {
   int32_t _life = 0;
   int32_t _totalGoblin = 0;
   int32_t _totalGoblinKilled = 0;
+  // Set by the stall watch while an undecided round has stood still since
+  // the player's last move; the pause button offers a restart then.
+  bool isStalled = false;
 
   void Awake() override;
   void Start() override;

@@ -6,6 +6,7 @@
 #include "rounds/level_manager.h"
 #include "rounds/level_pool.h"
 #include "rounds/pause_menu.h"
+#include "rounds/stall_watch.h"
 #include "rounds/ui_manager.h"
 
 template <> struct pf::EnumNames<pinfall::LevelManager::LEVEL_TYPE> {
@@ -17,6 +18,13 @@ namespace pinfall {
 
 void RegisterRoundsTypes() {
   auto& r = pf::TypeRegistry::Get();
+  r.Register<StallWatch>("StallWatch")
+      .Field("stillFor", &StallWatch::stillFor)
+      .Field("checkEvery", &StallWatch::checkEvery)
+      .Field("restSpeed", &StallWatch::restSpeed)
+      .Field("newGround", &StallWatch::newGround)
+      .ReadOnly("lastMove", [](const StallWatch& w) { return w.lastMove; })
+      .ReadOnly("stillSince", [](const StallWatch& w) { return w.stillSince; });
   r.Register<GameManager>("GameManager")
       .Field("isGameOver", &GameManager::isGameOver)
       .Field("isGameWin", &GameManager::isGameWin)
@@ -25,6 +33,7 @@ void RegisterRoundsTypes() {
       .Field("_life", &GameManager::_life)
       .Field("_totalGoblin", &GameManager::_totalGoblin)
       .Field("_totalGoblinKilled", &GameManager::_totalGoblinKilled)
+      .Field("isStalled", &GameManager::isStalled)
       .Operation("GameOver", &GameManager::GameOver)
       .Operation("GameWin", &GameManager::GameWin)
       .Operation("AddCoin", &GameManager::AddCoin)

@@ -1,0 +1,66 @@
+// A round that stands still after the player's last move is noticed: the
+// round state's flag and a "stall" trace event, which a new move clears.
+#include "mechanisms_support.h"
+#include "rounds/game_manager.h"
+#include "rounds/stall_watch.h"
+
+using mechtest::World;
+
+namespace {
+
+// The hero paces between two walls: the coin lies beyond the right one.
+const char* kPacing = R"({"name": "L", "components": [{"type": "Level"}], "children": [
+  {"name": "Floor", "tag": "Ground", "layer": "Static", "position": [0, -6], "colliders": [{"shape": "box", "size": [9, 1]}]},
+  {"name": "Wall L", "tag": "Ground", "layer": "Static", "position": [-3.25, -4], "colliders": [{"shape": "box", "size": [0.5, 3]}]},
+  {"name": "Wall R", "tag": "Ground", "layer": "Static", "position": [1.25, -4], "colliders": [{"shape": "box", "size": [0.5, 3]}]},
+  {"name": "Hero", "instance": "templates/characters/Hero", "position": [-1.5, -5]},
+  {"name": "Coin", "instance": "templates/characters/Coin", "position": [3, -5.28]}]})";
+
+// A bar swinging on a hinge without drag: something keeps moving.
+const char* kSwinging = R"({"name": "L", "children": [
+  {"name": "Bar", "position": [-0.5, 0], "body": {"type": "dynamic", "mass": 1, "angularDrag": 0, "allowSleep": false},
+   "colliders": [{"shape": "box", "size": [1, 0.2]}],
+   "components": [{"type": "RevoluteJoint2D", "anchor": [0.5, 0]}]}]})";
+
+struct Watched {
+  std::vector<double> stalls;  // times of the "stall" events
+  bool stalledAtEnd = false;
+};
+
+Watched Watch(const char* level, const std::string& script, double until) {
+  World w(level, script);
+  pf::GameObject* round = w.engine().CreateObject("Round");
+  auto* gm = round->AddComponent<pinfall::GameManager>();
+  round->AddComponent<pinfall::StallWatch>();
+  Watched r;
+  bool was = false;
+  while (w.engine().time() < until) {
+    w.engine().Step();
+    if (gm->isStalled && !was) r.stalls.push_back(w.engine().time());
+    was = gm->isStalled;
+  }
+  r.stalledAtEnd = gm->isStalled;
+  return r;
+}
+
+}  // namespace
+
+TEST(RoundsStall, PacingHeroAfterAMoveIsAStall) {
+  Watched r = Watch(kPacing, "at 1 press world 0 5\nat 1.05 release world 0 5", 20);
+  ASSERT_EQ(r.stalls.size(), 1u);
+  // He covers the ground between the walls in about two seconds, then paces.
+  EXPECT_GE(r.stalls[0], 9.0);
+  EXPECT_LE(r.stalls[0], 14.0);
+  EXPECT_TRUE(r.stalledAtEnd);
+}
+
+TEST(RoundsStall, NewMoveStartsTheWaitAgain) {
+  Watched r = Watch(kPacing, "at 1 press world 0 5\nat 1.05 release world 0 5\nat 8 press world 0 5\nat 8.05 release world 0 5", 20);
+  ASSERT_EQ(r.stalls.size(), 1u);
+  EXPECT_GE(r.stalls[0], 16.0);
+}
+
+TEST(RoundsStall, NoStallBeforeTheFirstMoveOrWhileSomethingMoves) {
+  EXPECT_TRUE(Watch(kPacing, "", 20).stalls.empty());
+  EXPECT_TRUE(Watch(kSwinging, "at 1 press world 0 5\nat 1.05 release world 0 5", 20).stalls.empty());
+}
