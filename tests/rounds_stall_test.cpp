@@ -64,3 +64,34 @@ TEST(RoundsStall, NoStallBeforeTheFirstMoveOrWhileSomethingMoves) {
   EXPECT_TRUE(Watch(kPacing, "", 20).stalls.empty());
   EXPECT_TRUE(Watch(kSwinging, "at 1 press world 0 5\nat 1.05 release world 0 5", 20).stalls.empty());
 }
+
+TEST(RoundsStall, PauseButtonBeatsWhileTheRoundStandsStill) {
+  pinfall::RegisterAllTypes();
+  pf::EngineConfig cfg;
+  cfg.contentDir = PINFALL_CONTENT_DIR;
+  pf::Engine e(cfg);
+  std::string err;
+  pf::Template level = e.templates().Parse(kPacing, "pacing.json", &err);
+  ASSERT_TRUE(level) << err;
+  e.templates().Put("levels/Level 1", level);
+  e.prefs().SetInt("CurrentLevel", 1);
+  auto script = pf::InputScript::Parse("at 3 press world 0 5\nat 3.05 release world 0 5\nat 17 press world 0 5\nat 17.05 release world 0 5",
+                                       "script", &err);
+  ASSERT_TRUE(script) << err;
+  pf::ScriptInput input(e, *script);
+  e.SetInputSource(&input);
+  ASSERT_TRUE(e.LoadSceneNow("MainGame", &err)) << err;
+  pf::GameObject* button = e.Find("Pause Button");
+  ASSERT_NE(button, nullptr);
+  float before = 0, during = 0, after = 0;
+  while (e.time() < 19) {
+    e.Step();
+    float s = button->localScale().x;
+    if (e.time() < 10) before = std::max(before, std::fabs(s - 1));
+    else if (e.time() > 14 && e.time() < 17) during = std::max(during, std::fabs(s - 1));
+    else if (e.time() > 17.1) after = std::max(after, std::fabs(s - 1));
+  }
+  EXPECT_EQ(before, 0.0f);   // a round still going is left alone
+  EXPECT_GT(during, 0.1f);   // stalled: it beats
+  EXPECT_EQ(after, 0.0f);    // a new move stops it
+}

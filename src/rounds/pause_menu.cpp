@@ -1,4 +1,5 @@
 #include "rounds/pause_menu.h"
+#include <cmath>
 #include "audio/sound_settings.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/animator.h"
@@ -18,6 +19,26 @@ void PauseMenu::Update() {
   if (!RoundOpen()) {
     if (auto* b = pauseButton.get(); b && b->activeSelf()) b->SetActive(false);
   }
+  Pulse();
+}
+
+// A round that stands still offers a restart: the button beats gently
+// (about 1.25 times a second) until the next move or the pause.
+void PauseMenu::Pulse() {
+  pf::GameObject* b = pauseButton.get();
+  if (!b) return;
+  auto* gm = GameManager::instance.get();
+  bool stalled = gm && gm->isStalled && RoundOpen() && !isPaused;
+  if (stalled) {
+    float beat = 0.5f - 0.5f * std::cos(float(engine().time() - pulseStart_) * 2.5f * 3.14159265f);
+    float s = 1.0f + 0.14f * beat;
+    b->SetLocalScale({s, s, 1});
+    pulsing_ = true;
+  } else if (pulsing_) {
+    b->SetLocalScale({1, 1, 1});
+    pulsing_ = false;
+  }
+  if (!stalled) pulseStart_ = engine().time();
 }
 
 void PauseMenu::OnDestroy() {

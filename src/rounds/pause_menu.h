@@ -37,6 +37,9 @@ class PauseMenu : public pf::Component {
  private:
   void ShowSettings();
   bool RoundOpen() const;
+  void Pulse();
+  bool pulsing_ = false;
+  double pulseStart_ = 0;
 };
 
 }  // namespace pinfall
