@@ -1,6 +1,6 @@
-// Every level file present, played headless inside the game scene: every
-// level's solution script wins, its wrong-move script loses, and the level
-// left alone for 20 s never wins. A second group of checks reads each level as
+// Every level file present, played headless inside the game scene with seeds
+// 1 to 5: every level's solution script wins, its wrong-move script loses, and
+// the level left alone for 20 s never wins. A second group of checks reads each level as
 // it is created: the pieces the level type needs, names the input can tell
 // apart, floors and walls the hero's probes can see, nothing outside the
 // screen and nothing but the frame's walls in the HUD band.
@@ -73,13 +73,17 @@ struct Round {
   pf::Json lastSnapshot;
 };
 
-// One headless round of level `level` in "MainGame" with a fixed seed.
-Round Play(int level, const std::string& scriptPath, double timeLimit, double after, bool snapshotAtEnd) {
+// Every level is played with each of these seeds: a level must not need
+// luck (where the coins of a heap land, how a pour settles) to work.
+constexpr uint64_t kSeeds[] = {1, 2, 3, 4, 5};
+
+// One headless round of level `level` in "MainGame" with one seed.
+Round Play(int level, uint64_t seed, const std::string& scriptPath, double timeLimit, double after, bool snapshotAtEnd) {
   pinfall::RegisterAllTypes();
   pf::SimOptions opt;
   opt.contentDir = PINFALL_CONTENT_DIR;
   opt.level = level;
-  opt.seed = 1;
+  opt.seed = seed;
   opt.scriptPath = scriptPath;
   opt.scriptText = scriptPath.empty() ? "# hands off\n" : "";
   opt.timeLimit = timeLimit;
@@ -139,31 +143,40 @@ class LevelsPlay : public ::testing::TestWithParam<int> {};
 
 TEST_P(LevelsPlay, SolutionWins) {
   const int n = GetParam();
-  // Three more seconds after the win: nothing may lose the round afterwards
-  // (a coin rolling into lava, a goblin still walking).
-  Round r = Play(n, ScriptPath(n, "solution"), 40, 3, true);
-  ASSERT_TRUE(r.result.error.empty()) << r.result.error;
-  EXPECT_TRUE(r.problems.empty()) << r.problems.front();
-  EXPECT_EQ(r.result.outcome, "won") << "level " << n << " ended " << Outcomes(r) << " at " << r.result.endTime;
-  EXPECT_EQ(r.outcomes.size(), 1u) << "level " << n << ": " << Outcomes(r);
-  ExpectLooseBodiesOnScreen(r);
+  for (uint64_t seed : kSeeds) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    // Three more seconds after the win: nothing may lose the round afterwards
+    // (a coin rolling into lava, a goblin still walking).
+    Round r = Play(n, seed, ScriptPath(n, "solution"), 40, 3, true);
+    ASSERT_TRUE(r.result.error.empty()) << r.result.error;
+    EXPECT_TRUE(r.problems.empty()) << r.problems.front();
+    EXPECT_EQ(r.result.outcome, "won") << "level " << n << " ended " << Outcomes(r) << " at " << r.result.endTime;
+    EXPECT_EQ(r.outcomes.size(), 1u) << "level " << n << ": " << Outcomes(r);
+    ExpectLooseBodiesOnScreen(r);
+  }
 }
 
 TEST_P(LevelsPlay, WrongMoveLoses) {
   const int n = GetParam();
-  Round r = Play(n, ScriptPath(n, "wrong"), 40, 0, false);
-  ASSERT_TRUE(r.result.error.empty()) << r.result.error;
-  EXPECT_TRUE(r.problems.empty()) << r.problems.front();
-  EXPECT_EQ(r.result.outcome, "lost") << "level " << n << " ended " << Outcomes(r) << " at " << r.result.endTime;
+  for (uint64_t seed : kSeeds) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Round r = Play(n, seed, ScriptPath(n, "wrong"), 40, 0, false);
+    ASSERT_TRUE(r.result.error.empty()) << r.result.error;
+    EXPECT_TRUE(r.problems.empty()) << r.problems.front();
+    EXPECT_EQ(r.result.outcome, "lost") << "level " << n << " ended " << Outcomes(r) << " at " << r.result.endTime;
+  }
 }
 
 TEST_P(LevelsPlay, UntouchedNeverWins) {
   const int n = GetParam();
-  Round r = Play(n, "", 20, 0, true);
-  ASSERT_TRUE(r.result.error.empty()) << r.result.error;
-  EXPECT_TRUE(r.problems.empty()) << r.problems.front();
-  EXPECT_NE(r.result.outcome, "won") << "level " << n << " won by itself at " << r.result.endTime;
-  ExpectLooseBodiesOnScreen(r);
+  for (uint64_t seed : kSeeds) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Round r = Play(n, seed, "", 20, 0, true);
+    ASSERT_TRUE(r.result.error.empty()) << r.result.error;
+    EXPECT_TRUE(r.problems.empty()) << r.problems.front();
+    EXPECT_NE(r.result.outcome, "won") << "level " << n << " won by itself at " << r.result.endTime;
+    ExpectLooseBodiesOnScreen(r);
+  }
 }
 
 // The level as the game scene creates it, before its first frame.
