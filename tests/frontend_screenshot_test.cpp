@@ -152,3 +152,28 @@ TEST(FrontendScreenshotSim, SpaceAtTwelveAndAHalfSecondsInTheHomeScene) {
 }
 
 }  // namespace
+
+// The key works wherever the player is: every scene carries it, the round
+// included, and shots taken while the round is paused get names of their own.
+TEST(FrontendScreenshotKey, EveryScenePressedSpaceTakesAShot) {
+  for (const char* scene : {"Start", "ovu 2", "MainHome", "MainGame"}) {
+    SCOPED_TRACE(scene);
+    pf::SimOptions o;
+    o.scene = scene;
+    o.noAds = true;
+    o.timeLimit = 1.0;
+    o.scriptText = "at 0.5 key space\n";
+    auto shots = Events(Simulate(o), "capture");
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0]["file"], "shot_0.5.png");
+  }
+  pf::SimOptions o;
+  o.level = 1;
+  o.noAds = true;
+  o.timeLimit = 2.5;
+  o.scriptText = "at 0.5 tap \"Pause Button\"\nat 1.0 key space\nat 2.0 key space\n";
+  auto shots = Events(Simulate(o), "capture");
+  ASSERT_EQ(shots.size(), 2u);
+  EXPECT_EQ(shots[0]["file"], "shot_1.png");
+  EXPECT_EQ(shots[1]["file"], "shot_2.png");
+}

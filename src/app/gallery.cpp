@@ -199,6 +199,7 @@ Sheet UiSheet() {
                      {"ui/btn_prev", 80, 80},          {"ui/btn_next", 80, 80},       {"ui/btn_home", 80, 80},
                      {"ui/btn_level", 100, 100},       {"ui/btn_level_locked", 100, 100}, {"ui/btn_on", 140, 80},
                      {"ui/btn_off", 140, 80},          {"ui/btn_pause", 80, 80},      {"ui/btn_resume", 200, 80},
+                     {"ui/hand", 100, 100},
                      {"ui/btn_play", 220, 90},         {"ui/btn_life", 200, 84},
                      {"ui/btn_buy", 200, 80},          {"ui/btn_buy_life", 200, 80},  {"ui/btn_double_coin", 200, 80},
                      {"ui/btn_replay", 200, 80},       {"ui/btn_skip", 200, 80},      {"ui/btn_restore", 200, 80},

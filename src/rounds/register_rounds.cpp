@@ -7,6 +7,7 @@
 #include "rounds/level_pool.h"
 #include "rounds/pause_menu.h"
 #include "rounds/stall_watch.h"
+#include "rounds/tutorial_hand.h"
 #include "rounds/ui_manager.h"
 
 template <> struct pf::EnumNames<pinfall::LevelManager::LEVEL_TYPE> {
@@ -106,6 +107,12 @@ void RegisterRoundsTypes() {
       .Operation("BackHome", &PauseMenu::BackHome)
       .Operation("ToggleMusic", &PauseMenu::ToggleMusic)
       .Operation("ToggleSound", &PauseMenu::ToggleSound);
+  r.Register<TutorialHand>("TutorialHand")
+      .Field("hand", &TutorialHand::hand)
+      .Field("swipeLevel", &TutorialHand::swipeLevel)
+      .Field("swipePin", &TutorialHand::swipePin)
+      .Field("handSize", &TutorialHand::handSize)
+      .ReadOnly("showing", [](const TutorialHand& t) { return t.showing(); });
 }
 
 }  // namespace pinfall

@@ -1,0 +1,51 @@
+// Pixels of the round's teaching and control surfaces, from `pinfall shot`:
+// the tutorial hand over level 1's winning pin and the pause panel.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include "render_support.h"
+
+using namespace rendertest;
+
+namespace {
+
+const std::string kExe = PINFALL_EXE;
+
+bool Shoot(const TempFolder& dir, const std::string& args, const std::string& out) {
+  int code = Shell(kExe + " shot " + args + " --no-ads --quiet --out " + Quote(dir / out) + " 2> " + Quote(dir / (out + ".err")));
+  if (code != 0) ADD_FAILURE() << "shot " << args << " failed (" << code << "): " << ReadFile(dir / (out + ".err"));
+  return code == 0;
+}
+
+bool Skin(int r, int g, int b) { return std::abs(r - 255) < 16 && std::abs(g - 224) < 16 && std::abs(b - 194) < 16; }
+
+}  // namespace
+
+TEST(RenderFeelPixels, TutorialHandPressesLevelOnesWinningPin) {
+  TempFolder dir("render-hand");
+  // At 1.8 s the hand presses Pin 1's handle, world (0.5, -2): pixel (400, 800).
+  ASSERT_TRUE(Shoot(dir, "--level 1 --time 1.8", "hand.png"));
+  ASSERT_TRUE(Shoot(dir, "--level 1 --time 1.8 --set TutorialSwipe=1", "learnt.png"));
+  Png hand, learnt;
+  ASSERT_TRUE(hand.Load(dir / "hand.png"));
+  ASSERT_TRUE(learnt.Load(dir / "learnt.png"));
+  EXPECT_GT(hand.Count(380, 790, 460, 900, Skin), 800);
+  EXPECT_LT(learnt.Count(380, 790, 460, 900, Skin), 50);
+}
+
+TEST(RenderFeelPixels, PausePanelCoversTheRound) {
+  TempFolder dir("render-pause");
+  std::string script = dir / "pause.script";
+  std::ofstream(script) << "at 1.0 tap \"Pause Button\"\n";
+  ASSERT_TRUE(Shoot(dir, "--level 1 --time 3.5 --script " + Quote(script), "paused.png"));
+  ASSERT_TRUE(Shoot(dir, "--level 1 --time 3.5", "playing.png"));
+  Png paused, playing;
+  ASSERT_TRUE(paused.Load(dir / "paused.png"));
+  ASSERT_TRUE(playing.Load(dir / "playing.png"));
+  // The panel's blue plate (#4f6fd8) fills the middle of the screen.
+  auto blue = [](int r, int g, int b) { return std::abs(r - 0x4f) < 20 && std::abs(g - 0x6f) < 20 && std::abs(b - 0xd8) < 20; };
+  EXPECT_GT(paused.Count(120, 300, 600, 1000, blue), 100000);
+  EXPECT_LT(playing.Count(120, 300, 600, 1000, blue), 5000);
+  // "PAUSED" in white near its top.
+  auto white = [](int r, int g, int b) { return r > 235 && g > 235 && b > 235; };
+  EXPECT_GT(paused.Count(220, 300, 500, 380, white), 800);
+}
