@@ -91,11 +91,16 @@ TEST(RenderPixels, ResultPanelShowsAfterAWin) {
   Png a, b;
   ASSERT_TRUE(a.Load(dir / "before.png"));
   ASSERT_TRUE(b.Load(dir / "after.png"));
-  // The panel's title ("LEVEL COMPLETE" at y 980 of the canvas, about 300
+  // The panel's title ("LEVEL COMPLETE" at y 900 of the canvas, about 380
   // pixels from the top) in white letters, where before there were none.
   auto white = [](int r, int g, int bl) { return r > 235 && g > 235 && bl > 235; };
-  EXPECT_LT(a.Count(150, 270, 570, 330, white), 100);
-  EXPECT_GT(b.Count(150, 270, 570, 330, white), 1500);
+  int appeared = 0;  // white now, not before (clouds drift behind it)
+  for (int y = 350; y < 410; ++y)
+    for (int x = 150; x < 570; ++x) {
+      const uint8_t *p = a.At(x, y), *q = b.At(x, y);
+      appeared += white(q[0], q[1], q[2]) && !white(p[0], p[1], p[2]);
+    }
+  EXPECT_GT(appeared, 1500);
   // And the panel covers the middle of the screen that showed the level.
   int changed = 0, total = 0;
   for (int y = 300; y < 1000; y += 4)

@@ -1,4 +1,5 @@
 #include "platform/render/font.h"
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -127,6 +128,25 @@ float Font::LineWidth(const std::string& s, size_t begin, size_t end) const {
     if (const Glyph* g = Find(cp)) w += g->advance;
   }
   return w;
+}
+
+float FitFontSize(const Font& font, const std::string& text, float fontSize, Vec2 box) {
+  if (!font.loaded() || fontSize <= 0 || text.empty()) return fontSize;
+  float widest = 0;
+  size_t lines = 0, begin = 0;
+  while (begin <= text.size()) {
+    size_t end = text.find('\n', begin);
+    if (end == std::string::npos) end = text.size();
+    widest = std::max(widest, font.LineWidth(text, begin, end));
+    ++lines;
+    begin = end + 1;
+  }
+  float k = fontSize / Font::kBakedSize;
+  float size = fontSize;
+  if (box.x > 0 && widest * k > box.x * kLabelFill) size = fontSize * box.x * kLabelFill / (widest * k);
+  float tall = font.lineHeight() * k * float(lines);
+  if (box.y > 0 && tall > box.y * 0.95f) size = std::min(size, fontSize * box.y * 0.95f / tall);
+  return size;
 }
 
 }  // namespace pf

@@ -39,6 +39,14 @@ class Font {
   std::unordered_map<uint32_t, Glyph> others_;   // the rest
 };
 
+// The size at which `text` (lines split at '\n') fits a box of `box`
+// pixels, leaving a margin: `fontSize` when it fits already, smaller when it
+// would spill (labels shrink to fit, never spill). A box side of 0 or less
+// does not limit.
+float FitFontSize(const Font& font, const std::string& text, float fontSize, Vec2 box);
+// The part of a box that a label may use.
+constexpr float kLabelFill = 0.86f;
+
 // Decodes one UTF-8 code point at `i` and advances it; bad bytes give U+FFFD.
 uint32_t NextCodepoint(const std::string& s, size_t& i, size_t end);
 

@@ -98,7 +98,7 @@ class FrameBuilder {
   void DrawSprite(const SpriteDef& d, Vec2 size, Color tint, const Affine2& m, float fill, uint32_t seed,
                   bool label = false);
   void DrawStandIn(const SpriteDef& d, Vec2 size, Color tint, const Affine2& m, uint32_t seed, bool label);
-  void DrawText(const Text& t, const Affine2& m, float alpha);
+  void DrawText(const Text& t, Vec2 box, const Affine2& m, float alpha);
   // Centred lines of text, `size` local units high per line.
   void DrawString(const std::string& text, float size, Color color, const Affine2& m, bool shadow);
   void DrawCollider(Collider2D& c, const Affine2& objectToPixel, const std::string& tag, uint32_t seed);
@@ -148,7 +148,6 @@ class FrameBuilder {
   std::vector<BoneTransform> bones_;
   // Rest alpha of images whose animator fades them (the fade also fades
   // their children).
-  std::unordered_map<uint64_t, float> restAlpha_;
   FrameStats stats_;
 };
 

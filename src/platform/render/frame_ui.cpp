@@ -62,19 +62,17 @@ void FrameBuilder::TraverseUi(GameObject& o, const Canvas& canvas, float alpha, 
   }
   if (pressed) m = Affine2::Translate(pressCentre) * Affine2::Scale({0.94f, 0.94f}) * Affine2::Translate(-pressCentre) * m;
 
-  // An animator's fade of this object's image fades what lies on it too.
-  if (restAlpha_.size() > 4096) restAlpha_.clear();  // panels of scenes long gone
+  // An animator's fade is the whole object's: its image (which the animator
+  // fades itself), its text and everything on it, so a panel comes and goes
+  // as one piece.
   float childAlpha = alpha;
   auto* image = o.GetComponent<Image>();
-  if (auto* anim = o.GetComponent<Animator>(); anim && image) {
-    uint64_t key = (uint64_t(o.id().index) << 32) | o.id().generation;
-    auto it = restAlpha_.find(key);
-    if (!anim->playing() || it == restAlpha_.end()) {
-      if (!anim->playing()) restAlpha_[key] = image->color.a;
-      it = restAlpha_.find(key);
-    }
-    if (anim->playing() && it != restAlpha_.end() && it->second > 0.001f)
-      childAlpha *= Clamp01(image->color.a / it->second);
+  if (auto* anim = o.GetComponent<Animator>()) childAlpha *= Clamp01(anim->groupAlpha());
+  if (auto* modal = o.GetComponent<ModalPanel>(); modal && modal->dim > 0) {
+    // An open panel darkens the screen behind it.
+    const SpriteDef& black = sprites_.Get("ui/black", atlas_);
+    Affine2 full = Affine2::Translate({width_ * 0.5f, height_ * 0.5f}) * Affine2::Scale({float(width_), float(height_)});
+    DrawSprite(black, {1, 1}, Color{0, 0, 0, Clamp01(modal->dim) * childAlpha}, full, 1, o.id().index, false);
   }
 
   Color tintPress = pressed ? Color{0.82f, 0.82f, 0.82f, 1} : Color{1, 1, 1, 1};
@@ -104,8 +102,9 @@ void FrameBuilder::TraverseUi(GameObject& o, const Canvas& canvas, float alpha, 
       if (!lt && ch->activeSelf()) lt = ch->GetComponent<Text>();
     if (lt) {
       size_t nl = lt->text.find('\n');
+      float size = FitFontSize(font_, lt->text, float(lt->fontSize), UiLabelBox(lt->gameObject()));
       childLabelWidth_ = font_.LineWidth(lt->text, 0, nl == std::string::npos ? lt->text.size() : nl) /
-                         Font::kBakedSize * float(lt->fontSize);
+                         Font::kBakedSize * size;
     }
   }
   if (image) {
@@ -133,15 +132,17 @@ void FrameBuilder::TraverseUi(GameObject& o, const Canvas& canvas, float alpha, 
     ++stats_.uiElements;
   }
   if (auto* text = o.GetComponent<Text>()) {
-    DrawText(*text, m, childAlpha);
+    DrawText(*text, UiLabelBox(o), m, childAlpha);
     ++stats_.uiElements;
   }
   for (GameObject* ch : o.children()) TraverseUi(*ch, canvas, childAlpha, pressed, pressCentre);
 }
 
-void FrameBuilder::DrawText(const Text& t, const Affine2& m, float alpha) {
+void FrameBuilder::DrawText(const Text& t, Vec2 box, const Affine2& m, float alpha) {
   if (t.fontSize <= 0) return;
-  DrawString(t.text, float(t.fontSize), Alpha(t.color, alpha), m, true);
+  // Shrink to fit: a label never spills out of its box.
+  float size = FitFontSize(font_, t.text, float(t.fontSize), box);
+  DrawString(t.text, size, Alpha(t.color, alpha), m, true);
 }
 
 void FrameBuilder::DrawString(const std::string& text, float size, Color color, const Affine2& m, bool withShadow) {

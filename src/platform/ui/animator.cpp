@@ -65,7 +65,17 @@ const AnimationClip* Animator::Find(const std::string& trigger) const {
   return nullptr;
 }
 
+float Animator::groupAlpha() const {
+  if (opening_ || Reopened()) {
+    // Activated, its opening not begun yet: draw it as the opening starts.
+    if (const AnimationClip* open = Find("")) return open->alphaFrom;
+    return 1;
+  }
+  return groupAlpha_;
+}
+
 void Animator::RestPose() {
+  groupAlpha_ = 1;
   gameObject().SetLocalScale(restScale_);
   if (auto* img = gameObject().GetComponent<Image>()) img->color.a = restAlpha_;
 }
@@ -73,8 +83,8 @@ void Animator::RestPose() {
 void Animator::Apply(const AnimationClip& clip, float k) {
   Vec2 s = clip.scaleFrom + (clip.scaleTo - clip.scaleFrom) * k;
   gameObject().SetLocalScale({s.x, s.y, restScale_.z});
-  if (auto* img = gameObject().GetComponent<Image>())
-    img->color.a = clip.alphaFrom + (clip.alphaTo - clip.alphaFrom) * k;
+  groupAlpha_ = clip.alphaFrom + (clip.alphaTo - clip.alphaFrom) * k;
+  if (auto* img = gameObject().GetComponent<Image>()) img->color.a = groupAlpha_;
 }
 
 void Animator::Begin(const AnimationClip& clip) {

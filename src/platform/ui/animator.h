@@ -43,6 +43,9 @@ class Animator : public Component {
   void SetTrigger(const std::string& trigger);
   const std::string& currentClip() const { return current_; }
   bool playing() const { return playing_; }
+  // The fade of the clip now playing (1 at rest), for the whole object and
+  // what lies on it; the opening fade's start while an opening is due.
+  float groupAlpha() const;
 
   void Awake() override;
   void Update() override;
@@ -65,6 +68,7 @@ class Animator : public Component {
   bool activeAfterUpdate_ = true;
   Vec3 restScale_{1, 1, 1};
   float restAlpha_ = 1;
+  float groupAlpha_ = 1;
 };
 
 }  // namespace pf

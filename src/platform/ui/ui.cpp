@@ -149,6 +149,24 @@ Button* UiButtonAt(Engine& engine, Vec2 pixel, int minSortingOrder) {
   return best ? best->button : nullptr;
 }
 
+Vec2 UiLabelBox(const GameObject& o) {
+  auto sizeOf = [](const GameObject& g, Vec2& out) {
+    if (auto* img = g.GetComponent<Image>()) return out = img->size, true;
+    if (auto* b = g.GetComponent<Button>()) return out = b->size, true;
+    return false;
+  };
+  Vec2 box;
+  if (sizeOf(o, box)) return {std::fabs(box.x), std::fabs(box.y)};
+  const GameObject* parent = o.parent();
+  Vec3 at = o.localPosition();
+  if (parent && std::fabs(at.x) < 1 && std::fabs(at.y) < 1 && sizeOf(*parent, box)) return {std::fabs(box.x), std::fabs(box.y)};
+  const Canvas* canvas = CanvasOf(o);
+  if (!canvas) return {0, 0};
+  float x = CanvasPoint(o, *canvas).x;
+  float w = canvas->referenceResolution.x > 0 ? canvas->referenceResolution.x : 720.0f;
+  return {2.0f * std::max(0.0f, std::min(x, w - x)), 0};
+}
+
 ModalPanel* UiTopModalPanel(Engine& engine) {
   const Candidate* top = nullptr;
   std::vector<Candidate> all = CollectAll(engine, &top);

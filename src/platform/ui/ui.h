@@ -101,6 +101,12 @@ class Engine;
 // is under no canvas.
 bool UiScreenPoint(const GameObject& o, Vec2& pixel);
 
+// The box a label must fit, in reference pixels: the Image (else Button) on
+// its own object, else that of the button or image it labels (its parent,
+// when it sits at the parent's middle), else the width the canvas leaves it
+// on both sides of its centre (no height limit).
+Vec2 UiLabelBox(const GameObject& label);
+
 // The topmost active, interactable button whose rectangle holds `pixel`
 // (higher canvas sortingOrder first, then later in the canvas's tree), or
 // null. Buttons of canvases below `minSortingOrder` and buttons drawn under
