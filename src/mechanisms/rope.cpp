@@ -3,6 +3,7 @@
 #include <cmath>
 #include "mechanisms/mechanism_links.h"
 #include "mechanisms/rope_cut.h"
+#include "platform/core/portable_math.h"
 #include "platform/physics/joint.h"
 #include "platform/render/shape_renderer.h"
 
@@ -41,7 +42,7 @@ void Rope::Build() {
   linkLength_ = total / float(n);
   const pf::Vec2 down = (bottom - top) * (1.0f / total);
   // Links are drawn along their local y, from +0.5 (top) to -0.5 (bottom).
-  const float angle = std::atan2(down.x, -down.y) / pf::kDegToRad;
+  const float angle = pf::Atan2(down.x, -down.y) / pf::kDegToRad;
   pf::GameObject* previous = nullptr;
   for (int i = 0; i < n; ++i) {
     pf::Vec2 mid = top + down * (linkLength_ * (float(i) + 0.5f));

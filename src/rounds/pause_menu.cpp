@@ -1,6 +1,6 @@
 #include "rounds/pause_menu.h"
-#include <cmath>
 #include "audio/sound_settings.h"
+#include "platform/core/portable_math.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/animator.h"
 #include "rounds/game_manager.h"
@@ -30,7 +30,7 @@ void PauseMenu::Pulse() {
   auto* gm = GameManager::instance.get();
   bool stalled = gm && gm->isStalled && RoundOpen() && !isPaused;
   if (stalled) {
-    float beat = 0.5f - 0.5f * std::cos(float(engine().time() - pulseStart_) * 2.5f * 3.14159265f);
+    float beat = 0.5f - 0.5f * pf::Cos(float(engine().time() - pulseStart_) * 2.5f * 3.14159265f);
     float s = 1.0f + 0.14f * beat;
     b->SetLocalScale({s, s, 1});
     pulsing_ = true;
