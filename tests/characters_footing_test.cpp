@@ -98,3 +98,23 @@ TEST(CharactersHeroFooting, ClimbsABoulderButNotAWallOfHisHeight) {
 }
 
 }  // namespace
+
+TEST(CharactersGoblinFooting, PatrolStepsOverALipToo) {
+  // A patrolling goblin runs right from x -3 across a 0.2 lip to a way point.
+  World w;
+  Json lv = Fixture("stage");
+  Add(lv, Box("Step", "Ground", 1.75f, -5.4f, 5.5f, 0.2f));
+  Add(lv, Json{{"name", "Goblin"}, {"instance", "templates/characters/Goblin"}, {"position", {-3, -5}},
+               {"components", Json::array({Json{{"type", "Goblin"}, {"runWayPoint", true}}})}});
+  Add(lv, Box("Turn", "WayPoint", 3, -4.8f, 0.2f, 0.4f, "Default"));
+  w.Bare(lv);
+  float furthest = -10, highest = -10;
+  while (w.engine.time() < 5) {
+    w.Frames(1);
+    pf::Vec3 p = w.engine.Find("Goblin")->position();
+    furthest = std::max(furthest, p.x);
+    highest = std::max(highest, p.y);
+  }
+  EXPECT_GT(furthest, 2.0f);                 // over the lip and on
+  EXPECT_LT(highest, -5.3f + 0.5f + 0.06f);  // on the step's top, no hop
+}

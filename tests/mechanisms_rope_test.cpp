@@ -79,8 +79,8 @@ TEST(MechanismsRope, TapOnTheLoadLeavesTheRopeOneOnItsLowerEndCutsIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    float x = std::string(c.what) == "a fingertip beside the rope" ? 0.15f
-              : std::string(c.what) == "beside the rope, out of reach" ? 0.35f : 0.0f;
+    float x = std::string(c.what) == "a fingertip beside the rope" ? 0.35f
+              : std::string(c.what) == "beside the rope, out of reach" ? 0.6f : 0.0f;
     std::string at = std::to_string(x) + " " + std::to_string(c.y);
     World w(kHanging, "at 1 press world " + at + "\nat 1.05 release world " + at);
     w.RunUntil(1.2);

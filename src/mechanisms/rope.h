@@ -18,7 +18,7 @@ class Rope : public pf::Component {
   int32_t segments = 10;
   float length = 3;         // without a load: it hangs this far straight down
   pf::Template segment;     // one link of the chain; stretched to its share of the length
-  float tapWidth = 0.4f;    // about a fingertip across the drawn line
+  float tapWidth = 0.9f;    // a fingertip across the drawn line (7 mm on a phone 9 units wide)
   float lineWidth = 0.09f;
 
   void Awake() override;
