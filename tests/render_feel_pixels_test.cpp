@@ -49,3 +49,23 @@ TEST(RenderFeelPixels, PausePanelCoversTheRound) {
   auto white = [](int r, int g, int b) { return r > 235 && g > 235 && b > 235; };
   EXPECT_GT(paused.Count(220, 300, 500, 380, white), 800);
 }
+
+TEST(RenderFeelPixels, PressedPinLightsUpWithATrailBehindTheFinger) {
+  TempFolder dir("render-press");
+  std::string script = dir / "drag.script";
+  // Held on Pin 1 (world y -2: pixel row 800) and drawn to the left, not released.
+  std::ofstream(script) << "at 3.0 press world 1.0 -2.0\nat 3.05 move world 0.2 -2.0\nat 3.1 move world -0.6 -2.0\n"
+                           "at 3.15 move world -1.3 -2.0\n";
+  ASSERT_TRUE(Shoot(dir, "--level 1 --time 3.2 --set TutorialSwipe=1 --script " + Quote(script), "pressed.png"));
+  ASSERT_TRUE(Shoot(dir, "--level 1 --time 3.2 --set TutorialSwipe=1", "still.png"));
+  Png pressed, still;
+  ASSERT_TRUE(pressed.Load(dir / "pressed.png"));
+  ASSERT_TRUE(still.Load(dir / "still.png"));
+  // The bar (world x 1 to 3.5, pixels 440 to 640) turns gold: much less blue than red.
+  auto gold = [](int r, int g, int b) { return r > 180 && b < r - 90 && g > b; };
+  EXPECT_GT(pressed.Count(460, 792, 640, 808, gold), 1000);
+  EXPECT_LT(still.Count(460, 792, 640, 808, gold), 100);
+  // The trail lies along the finger's way, left of the pin and its arrow (pixels 258 to 300).
+  EXPECT_GT(pressed.Count(258, 790, 300, 812, gold), 100);
+  EXPECT_LT(still.Count(258, 790, 300, 812, gold), 20);
+}

@@ -3,7 +3,9 @@
 #include "mechanisms/magma.h"
 #include "mechanisms/mechanism_links.h"
 #include "mechanisms/moveable_pad.h"
+#include "mechanisms/pin_arrow.h"
 #include "mechanisms/pin_long.h"
+#include "mechanisms/press_feedback.h"
 #include "mechanisms/rope.h"
 #include "mechanisms/rope_cut.h"
 #include "mechanisms/water.h"
@@ -35,6 +37,16 @@ void RegisterMechanismTypes() {
       .ReadOnly("_hitEdge", [](const PinLong& p) { return HitName(p._hitEdge); })
       .Field("isShake", &PinLong::isShake)
       .Field("isMoving", &PinLong::isMoving);
+  r.Register<PinArrow>("PinArrow")
+      .Field("size", &PinArrow::size)
+      .Field("gap", &PinArrow::gap)
+      .ReadOnly("nudging", [](const PinArrow& a) { return a.nudging(); });
+  r.Register<PressFeedback>("PressFeedback")
+      .Field("trail", &PressFeedback::trail)
+      .Field("highlight", &PressFeedback::highlight)
+      .Field("trailSeconds", &PressFeedback::trailSeconds)
+      .Field("trailWidth", &PressFeedback::trailWidth)
+      .ReadOnly("lit", [](const PressFeedback& f) { return f.lit() ? f.lit()->name() : std::string(); });
   r.Register<MoveablePad>("MoveablePad")
       .Field("boxZone", &MoveablePad::boxZone)
       .ReadOnly("hit", [](const MoveablePad& p) { return HitName(p.hit); })
