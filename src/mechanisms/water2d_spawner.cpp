@@ -1,5 +1,6 @@
 #include "mechanisms/water2d_spawner.h"
 #include "mechanisms/mechanism_links.h"
+#include "platform/liquid/liquid_drop.h"
 
 namespace pinfall {
 
@@ -20,7 +21,8 @@ void Water2DSpawner::Start() {
     WaterDropsObjects[size_t(i)] = drop;
     if (!drop) continue;
     drop->SetLocalScale({size, size, 1.0f});
-    if (auto* rb = drop->GetComponent<pf::Rigidbody2D>()) rb->SetVelocity(initSpeed);
+    if (auto* d = drop->GetComponent<pf::LiquidDrop>()) d->SetVelocity(initSpeed);
+    else if (auto* rb = drop->GetComponent<pf::Rigidbody2D>()) rb->SetVelocity(initSpeed);
   }
 }
 

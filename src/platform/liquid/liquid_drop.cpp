@@ -1,9 +1,10 @@
 #include "platform/liquid/liquid_drop.h"
-#include <box2d/box2d.h>
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include "platform/liquid/liquid_world.h"
 #include "platform/physics/physics.h"
+#include "platform/physics/world_shapes.h"
 #include "platform/scene/engine.h"
 
 namespace pf {
@@ -56,24 +57,30 @@ void LiquidDrop::Awake() {
   if (engineSerial_) return;
   engineSerial_ = engine().serial();
   LiquidRegistryAccess::Add(*this);
+  body_ = gameObject().GetComponent<Rigidbody2D>();
+  if (!body_) {
+    world_ = &LiquidWorld::Of(engine());
+    world_->Add(*this);
+  }
 }
 
-void LiquidDrop::Start() { LiquidRegistryAccess::AddFresh(*this); }
+void LiquidDrop::Start() {
+  if (!isParticle()) LiquidRegistryAccess::AddFresh(*this);
+}
 
 void LiquidDrop::FixedUpdate() {
+  if (isParticle()) return;  // the solver does it all
   // The first drop to run in a step eases apart every drop started since.
   LiquidRegistryAccess::RelaxFresh(*this);
   if (restSpeed > 0) {
-    if (!body_) body_ = gameObject().GetComponent<Rigidbody2D>();
     Rigidbody2D* rb = body_.get();
-    b2Body* b = rb ? rb->body() : nullptr;
-    if (b && b->IsAwake()) {
-      b2Vec2 v = b->GetLinearVelocity();
+    if (rb && rb->IsAwake()) {
+      Vec2 v = rb->velocity();
       float s2 = v.x * v.x + v.y * v.y;
       // Halves a slow drop's speed over the coming step. A force, not a new
       // velocity: setting one would restart the body's count towards sleep.
       if (s2 > 0 && s2 < restSpeed * restSpeed)
-        b->ApplyForceToCenter((-0.5f * b->GetMass() / engine().fixedDeltaTime()) * v, false);
+        rb->AddForce(v * (-0.5f * ReadBodyState(*rb).mass / engine().fixedDeltaTime()));
     }
   }
 }
@@ -81,6 +88,8 @@ void LiquidDrop::FixedUpdate() {
 void LiquidDrop::OnDestroy() { Unlist(); }
 
 void LiquidDrop::Unlist() {
+  if (world_ && isParticle()) world_->Remove(*this);
+  world_ = nullptr;
   if (!engineSerial_) return;
   LiquidRegistryAccess::Remove(*this);
   engineSerial_ = 0;
@@ -88,11 +97,26 @@ void LiquidDrop::Unlist() {
 
 Vec2 LiquidDrop::position() const { return gameObject().position().xy(); }
 
-float LiquidDrop::radius() const {
-  auto* c = gameObject().GetComponent<CircleCollider2D>();
-  if (!c) return 0;
+float LiquidDrop::worldRadius() const {
   Vec3 s = gameObject().lossyScale();
-  return c->radius * std::max(std::fabs(s.x), std::fabs(s.y));
+  float scale = std::max(std::fabs(s.x), std::fabs(s.y));
+  if (isParticle() || !body_) return radius * scale;
+  auto* c = gameObject().GetComponent<CircleCollider2D>();
+  return c ? c->radius * scale : 0;
+}
+
+Vec2 LiquidDrop::velocity() const {
+  if (isParticle()) return world_->Velocity(*this);
+  Rigidbody2D* rb = body_.get();
+  return rb ? rb->velocity() : Vec2{};
+}
+
+void LiquidDrop::SetVelocity(Vec2 v) {
+  if (isParticle()) {
+    world_->SetVelocity(*this, v);
+  } else if (Rigidbody2D* rb = body_.get()) {
+    rb->SetVelocity(v);
+  }
 }
 
 const std::vector<LiquidDrop*>& LiquidDrops(const Engine& engine) {
@@ -106,7 +130,7 @@ std::vector<LiquidDropSample> SampleLiquid(const Engine& engine, LiquidKind kind
   std::vector<LiquidDropSample> out;
   for (LiquidDrop* d : LiquidDrops(engine)) {
     if (d->kind != kind || d->gameObject().destroyed() || !d->gameObject().activeInHierarchy()) continue;
-    out.push_back({d->position(), d->radius()});
+    out.push_back({d->position(), d->worldRadius()});
   }
   return out;
 }

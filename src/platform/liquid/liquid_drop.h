@@ -1,7 +1,11 @@
-// A drop of a 2D liquid. Each drop is its own small physics object (a
-// dynamic body and a circle collider that reports contacts); this component
+// A drop of a 2D liquid. Each drop is its own scene object; this component
 // says which liquid it belongs to and lists it, so that the renderer can draw
 // the drops of one liquid merged into one surface.
+//
+// A drop without a body of its own is a particle of the liquid solver
+// (liquid_world.h), which moves it, keeps it out of the rigid world and
+// reports its contacts. A drop with its own Rigidbody2D and circle collider
+// is left to the rigid-body physics instead: the old way, kept to compare.
 //
 // Drops are usually created many at a time on top of one another (a spawner
 // scatters them over a small square). Before the physics first sees them, the
@@ -19,6 +23,8 @@ namespace pf {
 
 class Engine;
 class Rigidbody2D;
+class Physics;
+class LiquidWorld;
 
 enum class LiquidKind { Water, Lava };
 
@@ -27,9 +33,17 @@ class LiquidDrop : public Component {
   // Editable fields.
   LiquidKind kind = LiquidKind::Water;
   // Below this speed (units per second) a drop is slowed down every step,
-  // as a viscous liquid would be, so a still pool comes to rest (and the
-  // physics can put it to sleep) instead of shivering forever. 0: never.
+  // as a viscous liquid would be, so a still pool comes to rest instead of
+  // shivering forever. 0: never.
   float restSpeed = 0;
+  // Particle drops only (a rigid-body drop takes these from its body and
+  // collider). Radius before the object's scale.
+  float radius = 0.2f;
+  float density = 2.0f;      // mass per unit of area of the drop's circle
+  float viscosity = 1.0f;    // how strongly neighbours even out their flow
+  float friction = 0.05f;    // along colliders, mixed with theirs
+  float drag = 0.2f;         // linear damping, per second
+  float gravityScale = 1.0f;
 
   ~LiquidDrop() override;
   void Awake() override;
@@ -39,13 +53,20 @@ class LiquidDrop : public Component {
 
   // World centre and radius of the drop's circle.
   Vec2 position() const;
-  float radius() const;
+  float worldRadius() const;
+  // The drop's velocity, whichever solver moves it.
+  Vec2 velocity() const;
+  void SetVelocity(Vec2 v);
+  bool isParticle() const { return particle_ >= 0; }
 
  private:
   friend struct LiquidRegistryAccess;
+  friend class LiquidWorld;
   void Unlist();
   uint32_t engineSerial_ = 0;  // 0: not listed
   size_t index_ = 0;
+  int particle_ = -1;          // index in the solver, -1: not a particle
+  LiquidWorld* world_ = nullptr;
   Ref<Rigidbody2D> body_;
 };
 
@@ -65,6 +86,16 @@ size_t CountLiquidDrops(const Engine& engine, LiquidKind kind);
 // Eases overlapping drops apart (see above). Runs by itself before the first
 // physics step of new drops; exposed for tests.
 void RelaxDrops(Engine& engine, const std::vector<LiquidDrop*>& drops);
+
+// The same for bare circles: a heap is laid out and eased apart, never
+// through a shape that the drop's layer collides with. Bodies listed in
+// `own` are not obstacles (the drops' own).
+struct HeapDrop {
+  Vec2 p;
+  float r;
+  int layer;
+};
+void LayOutHeaps(Physics& physics, std::vector<HeapDrop>& drops, const std::vector<ObjectId>& own);
 
 void RegisterLiquidTypes();
 

@@ -8,33 +8,26 @@
 // overlaps that remain apart. Geometry the drops collide with is respected
 // throughout: no move crosses a surface, and a drop closer to a surface than
 // its radius slides out along the surface's normal.
-#include <box2d/b2_distance.h>
-#include <box2d/box2d.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
-#include <unordered_set>
 #include "platform/liquid/liquid_drop.h"
+#include "platform/liquid/liquid_shapes.h"
 #include "platform/physics/physics.h"
+#include "platform/physics/world_shapes.h"
 #include "platform/scene/engine.h"
-#include "platform/core/portable_math.h"
 
 namespace pf {
 
 namespace {
 
 struct Item {
-  LiquidDrop* drop;
+  size_t index;
   int layer;
   Vec2 start;
   Vec2 p;
   float r;
-};
-
-struct Obstacle {
-  b2Fixture* fixture;
-  int layer;
 };
 
 constexpr int kMaxIterations = 40;
@@ -45,34 +38,53 @@ constexpr float kKeep = 0.2f;
 // A heap whose drops cover less than this share of the room they need packed
 // is laid out afresh.
 constexpr float kHeap = 0.5f;
-constexpr float kGoldenAngle = 2.39996323f;
+// The golden angle (2.39996323 radians), as a turn: plain arithmetic gives
+// the same spots on every machine.
+constexpr float kCosGolden = -0.73736887807f;
+constexpr float kSinGolden = 0.67549029426f;
 
 int64_t CellKey(int x, int y) { return (int64_t(x) << 32) ^ int64_t(uint32_t(y)); }
 
 class Geometry {
  public:
-  Geometry(Physics& physics, std::vector<Obstacle> obstacles) : physics_(physics), obstacles_(std::move(obstacles)) {}
+  Geometry(const Physics& physics, std::vector<WorldShape> shapes) : physics_(physics), shapes_(std::move(shapes)) {}
 
   // Moves `a` from `from` to a.p as far as the geometry lets it; true when it
   // was held back.
+  // Whether a drop of radius r could travel from `from` to `to` and sit
+  // there: nothing on the way of its centre or of its two sides, and no
+  // shape within r of the end. A slot narrower than the drop stops it.
+  bool Clear(Vec2 from, Vec2 to, float r, int layer) const {
+    Vec2 d = to - from;
+    float len = d.Length();
+    const uint32_t mask = physics_.LayerCollisionMask(layer);
+    Vec2 dir = len > 1e-7f ? d / len : Vec2{1, 0};
+    Vec2 side{-dir.y * r, dir.x * r};
+    for (const WorldShape& s : shapes_) {
+      if (!((mask >> s.layer) & 1u)) continue;
+      Vec2 n;
+      if (ShapeDistance(s, to, from, &n) < r) return false;
+      float f;
+      for (Vec2 off : {Vec2{}, side, -side})
+        if (ShapeSweep(s, from + off, to + off, &f, &n)) return false;
+    }
+    return true;
+  }
+
   bool Constrain(Item& a, Vec2 from) const {
     bool held = false;
     Vec2 step = a.p - from;
     float len = step.Length();
+    const uint32_t mask = physics_.LayerCollisionMask(a.layer);
     if (len > 1e-7f) {
       Vec2 dir = step / len;
-      b2RayCastInput in;
-      in.p1.Set(from.x, from.y);
       Vec2 far = a.p + dir * a.r;
-      in.p2.Set(far.x, far.y);
-      in.maxFraction = 1;
       float best = 1;
-      for (const Obstacle& o : obstacles_) {
-        if (physics_.GetIgnoreLayerCollision(a.layer, o.layer)) continue;
-        for (int32 c = 0; c < o.fixture->GetShape()->GetChildCount(); ++c) {
-          b2RayCastOutput out;
-          if (o.fixture->RayCast(&out, in, c) && out.fraction < best) best = out.fraction;
-        }
+      for (const WorldShape& s : shapes_) {
+        if (!((mask >> s.layer) & 1u)) continue;
+        float f;
+        Vec2 n;
+        if (ShapeSweep(s, from, far, &f, &n) && f < best) best = f;
       }
       if (best < 1) {
         float allowed = std::max(0.0f, best * (len + a.r) - a.r);
@@ -80,62 +92,63 @@ class Geometry {
         held = allowed < 0.5f * len;
       }
     }
-    for (const Obstacle& o : obstacles_) {
-      if (physics_.GetIgnoreLayerCollision(a.layer, o.layer)) continue;
-      const b2Shape* shape = o.fixture->GetShape();
-      for (int32 c = 0; c < shape->GetChildCount(); ++c) {
-        const b2AABB& box = o.fixture->GetAABB(c);
-        if (a.p.x < box.lowerBound.x - a.r || a.p.x > box.upperBound.x + a.r ||
-            a.p.y < box.lowerBound.y - a.r || a.p.y > box.upperBound.y + a.r)
-          continue;
-        b2DistanceInput din;
-        din.proxyA.Set(shape, c);
-        b2Vec2 point(a.p.x, a.p.y);
-        din.proxyB.Set(&point, 1, 0.0f);
-        din.transformA = o.fixture->GetBody()->GetTransform();
-        din.transformB.SetIdentity();
-        din.useRadii = true;
-        b2SimplexCache cache;
-        cache.count = 0;
-        b2DistanceOutput out;
-        b2Distance(&out, &cache, &din);
-        if (out.distance <= 1e-6f || out.distance >= a.r) continue;
-        Vec2 n{out.pointB.x - out.pointA.x, out.pointB.y - out.pointA.y};
-        a.p += n * ((a.r - out.distance) / out.distance);
-        held = true;
-      }
+    for (const WorldShape& s : shapes_) {
+      if (!((mask >> s.layer) & 1u)) continue;
+      if (a.p.x < s.lo.x - a.r || a.p.x > s.hi.x + a.r || a.p.y < s.lo.y - a.r || a.p.y > s.hi.y + a.r) continue;
+      Vec2 n;
+      float d = ShapeDistance(s, a.p, from, &n);
+      if (d <= 1e-6f || d >= a.r) continue;
+      a.p += n * (a.r - d);
+      held = true;
     }
     return held;
   }
 
  private:
-  Physics& physics_;
-  std::vector<Obstacle> obstacles_;
+  const Physics& physics_;
+  std::vector<WorldShape> shapes_;
 };
 
 }  // namespace
 
 void RelaxDrops(Engine& engine, const std::vector<LiquidDrop*>& drops) {
+  std::vector<HeapDrop> heap;
+  std::vector<LiquidDrop*> which;
+  std::vector<ObjectId> own;
+  for (LiquidDrop* d : drops) {
+    auto* rb = d->gameObject().GetComponent<Rigidbody2D>();
+    float r = d->worldRadius();
+    if (!rb || !rb->body() || r <= 0 || !d->gameObject().activeInHierarchy()) continue;
+    heap.push_back({rb->position(), r, d->gameObject().layer()});
+    which.push_back(d);
+    own.push_back(rb->gameObject().id());
+  }
+  if (heap.size() < 2) return;
+  std::vector<HeapDrop> before = heap;
+  LayOutHeaps(engine.physics(), heap, own);
+  for (size_t i = 0; i < heap.size(); ++i) {
+    if (heap[i].p == before[i].p) continue;
+    Vec3 at = which[i]->gameObject().position();
+    which[i]->gameObject().SetPosition({heap[i].p.x, heap[i].p.y, at.z});
+  }
+}
+
+void LayOutHeaps(Physics& physics, std::vector<HeapDrop>& drops, const std::vector<ObjectId>& own) {
   if (drops.size() < 2) return;
-  Physics& physics = engine.physics();
   std::vector<Item> items;
   items.reserve(drops.size());
-  std::unordered_set<const b2Body*> own;
   float rmax = 0, rmin = 1e30f;
   Vec2 lo{1e30f, 1e30f}, hi{-1e30f, -1e30f};
   double packed = 0;  // room the drops need, packed
-  for (LiquidDrop* d : drops) {
-    auto* rb = d->gameObject().GetComponent<Rigidbody2D>();
-    float r = d->radius();
-    if (!rb || !rb->body() || r <= 0 || !d->gameObject().activeInHierarchy()) continue;
-    Vec2 p = rb->position();
-    items.push_back({d, d->gameObject().layer(), p, p, r});
-    own.insert(rb->body());
-    rmax = std::max(rmax, r);
-    rmin = std::min(rmin, r);
-    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
-    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
-    packed += 3.4641 * r * r;  // a hexagonal cell around a circle
+  for (size_t i = 0; i < drops.size(); ++i) {
+    const HeapDrop& d = drops[i];
+    if (d.r <= 0) continue;
+    items.push_back({i, d.layer, d.p, d.p, d.r});
+    rmax = std::max(rmax, d.r);
+    rmin = std::min(rmin, d.r);
+    lo = {std::min(lo.x, d.p.x), std::min(lo.y, d.p.y)};
+    hi = {std::max(hi.x, d.p.x), std::max(hi.y, d.p.y)};
+    packed += 3.4641 * d.r * d.r;  // a hexagonal cell around a circle
   }
   if (items.size() < 2) return;
 
@@ -143,26 +156,13 @@ void RelaxDrops(Engine& engine, const std::vector<LiquidDrop*>& drops) {
   // disc around it. Drops are never laid out beyond it, where the geometry
   // is not known.
   const float reach = 4.0f * float(std::sqrt(packed / 3.14159265)) + 2.0f * rmax;
-  std::vector<Obstacle> found;
-  {
-    struct Q : b2QueryCallback {
-      const std::unordered_set<const b2Body*>* own;
-      std::vector<Obstacle>* out;
-      bool ReportFixture(b2Fixture* f) override {
-        if (f->IsSensor() || own->count(f->GetBody())) return true;
-        auto* c = reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
-        if (!c) return true;
-        out->push_back({f, c->gameObject().layer()});
-        return true;
-      }
-    } q;
-    q.own = &own;
-    q.out = &found;
-    b2AABB box;
-    box.lowerBound.Set(lo.x - reach, lo.y - reach);
-    box.upperBound.Set(hi.x + reach, hi.y + reach);
-    physics.world()->QueryAABB(&q, box);
-  }
+  std::vector<WorldShape> found;
+  QueryWorldShapes(physics, lo - Vec2{reach, reach}, hi + Vec2{reach, reach}, found);
+  found.erase(std::remove_if(found.begin(), found.end(),
+                             [&](const WorldShape& s) {
+                               return std::find(own.begin(), own.end(), s.bodyObject) != own.end();
+                             }),
+              found.end());
   const Geometry geometry(physics, std::move(found));
   std::vector<uint8_t> held(items.size(), 0);  // held back by geometry last round
 
@@ -228,6 +228,7 @@ void RelaxDrops(Engine& engine, const std::vector<LiquidDrop*>& drops) {
     const float c = 1.1f * 2.0f * hr / std::sqrt(3.14159265f);
     const float farthest = reach - 2.0f * hr;
     size_t spot = 0;
+    Vec2 turn{1, 0};  // the spot's direction, turned on by the golden angle per spot
     bool full = false;
     for (size_t i : heap) {
       Item& a = items[i];
@@ -237,13 +238,11 @@ void RelaxDrops(Engine& engine, const std::vector<LiquidDrop*>& drops) {
           full = true;  // the rest stay where they were made
           break;
         }
-        float ang = float(spot) * kGoldenAngle;
+        Vec2 dir = turn;
+        turn = Vec2{turn.x * kCosGolden - turn.y * kSinGolden, turn.x * kSinGolden + turn.y * kCosGolden}.Normalized();
         ++spot;
-        Item probe = a;
-        probe.p = centre + Vec2{pf::Cos(ang), pf::Sin(ang)} * rad;
-        Vec2 wanted = probe.p;
-        geometry.Constrain(probe, centre);
-        if (probe.p == wanted) {
+        Vec2 wanted = centre + dir * rad;
+        if (geometry.Clear(centre, wanted, a.r, a.layer)) {
           a.p = wanted;
           break;
         }
@@ -278,8 +277,8 @@ void RelaxDrops(Engine& engine, const std::vector<LiquidDrop*>& drops) {
               n = d / dist;
             } else {
               // Drops on the same spot part along a direction of their own.
-              float ang = float((i * 2654435761u + size_t(j) * 40503u) % 6283u) * 0.001f;
-              n = {pf::Cos(ang), pf::Sin(ang)};
+              uint32_t h = uint32_t(i) * 2654435761u + uint32_t(j) * 40503u;
+              n = Vec2{float(int(h & 1023u)) - 511.5f, float(int((h >> 10) & 1023u)) - 511.5f}.Normalized();
             }
             float over = want - dist;
             worst = std::max(worst, over);
@@ -294,11 +293,7 @@ void RelaxDrops(Engine& engine, const std::vector<LiquidDrop*>& drops) {
     if (worst < slack) break;
   }
 
-  for (Item& a : items) {
-    if (a.p == a.start) continue;
-    Vec3 at = a.drop->gameObject().position();
-    a.drop->gameObject().SetPosition({a.p.x, a.p.y, at.z});
-  }
+  for (Item& a : items) drops[a.index].p = a.p;
 }
 
 }  // namespace pf

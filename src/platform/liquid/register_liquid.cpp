@@ -13,7 +13,13 @@ void RegisterLiquidTypes() {
   TypeRegistry::Get()
       .Register<LiquidDrop>("LiquidDrop")
       .Field("kind", &LiquidDrop::kind)
-      .Field("restSpeed", &LiquidDrop::restSpeed);
+      .Field("restSpeed", &LiquidDrop::restSpeed)
+      .Field("radius", &LiquidDrop::radius)
+      .Field("density", &LiquidDrop::density)
+      .Field("viscosity", &LiquidDrop::viscosity)
+      .Field("friction", &LiquidDrop::friction)
+      .Field("drag", &LiquidDrop::drag)
+      .Field("gravityScale", &LiquidDrop::gravityScale);
 }
 
 }  // namespace pf

@@ -89,6 +89,7 @@ Physics::Physics(Engine& engine) : engine_(engine) {
 }
 
 Physics::~Physics() {
+  companion_.reset();
   world_->SetContactListener(nullptr);
   world_->SetContactFilter(nullptr);
 }
@@ -144,7 +145,10 @@ void Physics::Step(float dt) {
     t.body->SetAngularVelocity(0);
   }
   listener_->targets.clear();
+  if (companion_) companion_->Step(dt);
 }
+
+void Physics::SetCompanion(std::unique_ptr<PhysicsCompanion> c) { companion_ = std::move(c); }
 
 void Physics::SyncTransforms() {
   for (b2Body* b = world_->GetBodyList(); b; b = b->GetNext()) {
@@ -239,6 +243,7 @@ void Physics::DeliverContacts() {
     b = rbb.get();
     if (a && b && b->stayListener_) DeliverStay(b, a);
   }
+  if (companion_) companion_->DeliverContacts();
 }
 
 void Physics::RefilterLayer(int layer) {

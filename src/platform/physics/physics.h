@@ -130,6 +130,16 @@ struct RaycastHit {
   GameObject* gameObject() const { return object.get(); }
 };
 
+// A solver stepped beside the rigid bodies (the liquid): it runs after the
+// world in every step, and its first contacts are delivered after the
+// world's.
+class PhysicsCompanion {
+ public:
+  virtual ~PhysicsCompanion() = default;
+  virtual void Step(float dt) = 0;
+  virtual void DeliverContacts() = 0;
+};
+
 class Physics {
  public:
   explicit Physics(Engine& engine);
@@ -149,6 +159,12 @@ class Physics {
   void IgnoreLayerCollision(int a, int b, bool ignore = true);
   void IgnoreLayerCollision(const std::string& a, const std::string& b, bool ignore = true);
   bool GetIgnoreLayerCollision(int a, int b) const;
+  // Bit b of entry a: layers a and b collide.
+  uint32_t LayerCollisionMask(int layer) const { return layer >= 0 && layer < kLayerCount ? collides_[layer] : 0; }
+
+  // The companion solver, owned by the physics (at most one).
+  void SetCompanion(std::unique_ptr<PhysicsCompanion> c);
+  PhysicsCompanion* companion() const { return companion_.get(); }
 
   // Engine internal.
   b2World* world() const { return world_.get(); }
@@ -169,6 +185,7 @@ class Physics {
   Engine& engine_;
   std::unique_ptr<b2World> world_;
   std::unique_ptr<Listener> listener_;
+  std::unique_ptr<PhysicsCompanion> companion_;
   uint32_t collides_[kLayerCount];  // bit b of entry a: layers a and b collide
 };
 

@@ -103,6 +103,7 @@ class GameObject {
   friend class Physics;
   friend class Rigidbody2D;
   friend class Collider2D;
+  friend class LiquidWorld;  // writes the places of thousands of drops a step
   void TransformChanged();  // moves bodies of this subtree to follow
   void ActiveChanged();
   struct Affine { float a, b, c, d, tx, ty; };  // x' = a x + c y + tx; y' = b x + d y + ty

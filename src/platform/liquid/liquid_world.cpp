@@ -1,0 +1,640 @@
+#include "platform/liquid/liquid_world.h"
+#include <algorithm>
+#include <cmath>
+#include "platform/liquid/liquid_drop.h"
+#include "platform/liquid/liquid_shapes.h"
+#include "platform/scene/engine.h"
+
+namespace pf {
+
+namespace {
+
+inline uint32_t HashCell(int cx, int cy, uint32_t mask) {
+  return ((uint32_t(cx) * 92837111u) ^ (uint32_t(cy) * 689287499u)) & mask;
+}
+inline int CellCoord(float v, float cell) { return int(std::floor(v / cell)); }
+
+// A shape's point `p` as it sat one step ago, carried to where the shape is
+// now: for sweeping against a moving shape, in its own frame.
+Vec2 Carry(Vec2 p, Vec2 beforePos, float bc, float bs, const BodyState& now) {
+  Vec2 d = p - beforePos;
+  Vec2 local{bc * d.x + bs * d.y, -bs * d.x + bc * d.y};
+  return now.position + Vec2{now.cosA * local.x - now.sinA * local.y, now.sinA * local.x + now.cosA * local.y};
+}
+
+}  // namespace
+
+LiquidWorld::LiquidWorld(Engine& engine) : engine_(engine) {}
+
+LiquidWorld::~LiquidWorld() {
+  for (Particle& p : particles_)
+    if (p.drop) {
+      p.drop->particle_ = -1;
+      p.drop->world_ = nullptr;
+    }
+}
+
+LiquidWorld& LiquidWorld::Of(Engine& engine) {
+  Physics& physics = engine.physics();
+  if (auto* w = dynamic_cast<LiquidWorld*>(physics.companion())) return *w;
+  auto w = std::make_unique<LiquidWorld>(engine);
+  LiquidWorld& ref = *w;
+  physics.SetCompanion(std::move(w));
+  return ref;
+}
+
+LiquidWorld* LiquidWorld::Find(const Engine& engine) {
+  return dynamic_cast<LiquidWorld*>(const_cast<Engine&>(engine).physics().companion());
+}
+
+void LiquidWorld::Add(LiquidDrop& d) {
+  if (d.particle_ >= 0) return;
+  Particle p;
+  GameObject& o = d.gameObject();
+  p.written = o.position();
+  p.x = p.prev = p.written.xy();
+  p.r = d.worldRadius();
+  p.mass = d.density * 3.14159265f * p.r * p.r;
+  p.density = d.density;
+  p.viscosity = d.viscosity;
+  p.friction = d.friction;
+  p.drag = d.drag;
+  p.restSpeed = d.restSpeed;
+  p.gravityScale = d.gravityScale;
+  p.layer = o.layer();
+  p.kind = uint8_t(d.kind);
+  p.serial = nextSerial_++;
+  p.drop = &d;
+  d.particle_ = int(particles_.size());
+  particles_.push_back(p);
+}
+
+void LiquidWorld::Remove(LiquidDrop& d) {
+  int i = d.particle_;
+  if (i < 0 || size_t(i) >= particles_.size() || particles_[size_t(i)].drop != &d) return;
+  particles_[size_t(i)] = particles_.back();
+  particles_[size_t(i)].drop->particle_ = i;
+  particles_.pop_back();
+  d.particle_ = -1;
+}
+
+Vec2 LiquidWorld::Velocity(const LiquidDrop& d) const {
+  int i = d.particle_;
+  return i >= 0 && size_t(i) < particles_.size() ? particles_[size_t(i)].v : Vec2{};
+}
+
+void LiquidWorld::SetVelocity(const LiquidDrop& d, Vec2 v) {
+  int i = d.particle_;
+  if (i >= 0 && size_t(i) < particles_.size()) particles_[size_t(i)].v = v;
+}
+
+// ---------------------------------------------------------------------------
+
+void LiquidWorld::Step(float dt) {
+  if (particles_.empty()) return;
+  SyncIn();
+  LayOutFresh();
+  if (active_.empty()) return;
+  const int n = std::max(1, settings.substeps);
+  for (int i = 0; i < n; ++i) SubStep(dt / float(n));
+  for (int i : active_) {
+    Particle& p = particles_[size_t(i)];
+    GameObject& o = p.drop->gameObject();
+    Vec3 at{p.x.x, p.x.y, p.written.z};
+    // Straight into the transform: a drop has no body of its own to follow.
+    if (!o.parent_) o.localPos_ = at;
+    else o.SetPosition(at);
+    p.written = o.position();
+  }
+}
+
+void LiquidWorld::SubStep(float dt) {
+  const Vec2 g = engine_.physics().gravity();
+  const float maxSpeed = settings.maxSpeed;
+  for (int i : active_) {
+    Particle& p = particles_[size_t(i)];
+    p.v += g * (p.gravityScale * dt);
+    if (p.drag > 0) p.v = p.v * (1.0f / (1.0f + p.drag * dt));
+    float s2 = Dot(p.v, p.v);
+    if (s2 > maxSpeed * maxSpeed) p.v = p.v * (maxSpeed / std::sqrt(s2));
+    p.prev = p.x;
+    p.x += p.v * dt;
+  }
+  BuildGrid();
+  FindPairs();
+  Viscosity(dt);
+  Relax();
+  Unpack();
+  Collide(dt);
+  Finish(dt);
+}
+
+void LiquidWorld::SyncIn() {
+  active_.clear();
+  for (size_t i = 0; i < particles_.size(); ++i) {
+    Particle& p = particles_[i];
+    GameObject& o = p.drop->gameObject();
+    p.active = !o.destroyed() && o.activeInHierarchy();
+    if (!p.active) continue;
+    Vec3 at = o.position();
+    if (!(at == p.written)) {  // moved by the game: the drop goes there
+      p.x = p.prev = at.xy();
+      p.written = at;
+    }
+    p.r = p.drop->worldRadius();
+    p.layer = o.layer();
+    active_.push_back(int(i));
+  }
+}
+
+void LiquidWorld::LayOutFresh() {
+  std::vector<HeapDrop> heap;
+  std::vector<int> which;
+  for (int i : active_) {
+    Particle& p = particles_[size_t(i)];
+    if (!p.fresh) continue;
+    p.fresh = false;
+    heap.push_back({p.x, p.r, p.layer});
+    which.push_back(i);
+  }
+  if (heap.size() < 2) return;
+  LayOutHeaps(engine_.physics(), heap, {});
+  for (size_t k = 0; k < heap.size(); ++k) {
+    Particle& p = particles_[size_t(which[k])];
+    p.x = p.prev = heap[k].p;
+  }
+}
+
+void LiquidWorld::BuildGrid() {
+  float rmax = 0;
+  for (int i : active_) rmax = std::max(rmax, particles_[size_t(i)].r);
+  cell_ = std::max(1e-3f, settings.interaction * 2.0f * rmax);
+  const size_t n = active_.size();
+  uint32_t size = 64;
+  while (size < 2 * n) size <<= 1;
+  tableMask_ = size - 1;
+  cellStart_.assign(size + 1, 0);
+  cellOf_.resize(n);
+  for (size_t k = 0; k < n; ++k) {
+    const Particle& p = particles_[size_t(active_[k])];
+    uint32_t h = HashCell(CellCoord(p.x.x, cell_), CellCoord(p.x.y, cell_), tableMask_);
+    cellOf_[k] = h;
+    ++cellStart_[h + 1];
+  }
+  for (uint32_t c = 0; c < size; ++c) cellStart_[c + 1] += cellStart_[c];
+  // Counting sort into slots: drops of one cell lie side by side.
+  slotOf_.assign(cellStart_.begin(), cellStart_.end() - 1);
+  slotParticle_.resize(n);
+  slots_.resize(n);
+  for (size_t k = 0; k < n; ++k) {
+    uint32_t slot = slotOf_[cellOf_[k]]++;
+    int i = active_[k];
+    const Particle& p = particles_[size_t(i)];
+    slotParticle_[slot] = i;
+    slots_[slot] = {p.x, p.v, p.mass, p.viscosity, p.r, p.serial, p.layer, p.kind};
+  }
+}
+
+void LiquidWorld::FindPairs() {
+  pairs_.clear();
+  dropTouchNext_.clear();
+  Physics& physics = engine_.physics();
+  const float inter = settings.interaction;
+  const uint32_t n = uint32_t(slots_.size());
+  for (uint32_t s = 0; s < n; ++s) {
+    const Slot& a = slots_[s];
+    const float ra = a.r;
+    const uint32_t mask = physics.LayerCollisionMask(a.layer);
+    int cx = CellCoord(a.x.x, cell_), cy = CellCoord(a.x.y, cell_);
+    uint32_t seen[9];
+    int nseen = 0;
+    for (int gx = cx - 1; gx <= cx + 1; ++gx)
+      for (int gy = cy - 1; gy <= cy + 1; ++gy) {
+        uint32_t h = HashCell(gx, gy, tableMask_);
+        bool dup = false;
+        for (int k = 0; k < nseen; ++k) dup |= seen[k] == h;
+        if (dup) continue;
+        seen[nseen++] = h;
+        for (uint32_t t = std::max(cellStart_[h], s + 1); t < cellStart_[h + 1]; ++t) {
+          const Slot& b = slots_[t];
+          Vec2 d = b.x - a.x;
+          float d2 = Dot(d, d);
+          const float rb = b.r;
+          float hr = inter * (ra + rb);
+          if (d2 >= hr * hr) continue;
+          if (!((mask >> b.layer) & 1u)) continue;
+          pairs_.push_back({s, t, 1.0f / hr, 0});
+          if (a.kind != b.kind) {
+            // Drops of two liquids touch when their circles meet; a touch
+            // lasts until they are clearly apart again.
+            float touch = ra + rb;
+            DropKey key{std::min(a.serial, b.serial), std::max(a.serial, b.serial)};
+            bool was = std::binary_search(dropTouch_.begin(), dropTouch_.end(), key);
+            float keep = was ? 1.3f * touch : touch;
+            if (d2 < keep * keep) {
+              dropTouchNext_.push_back(key);
+              if (!was)
+                begins_.push_back({ObjRef(&particles_[size_t(slotParticle_[s])].drop->gameObject()),
+                                   ObjRef(&particles_[size_t(slotParticle_[t])].drop->gameObject()), {}, true});
+            }
+          }
+        }
+      }
+  }
+  std::sort(dropTouchNext_.begin(), dropTouchNext_.end());
+  dropTouch_.swap(dropTouchNext_);
+}
+
+void LiquidWorld::Viscosity(float dt) {
+  // Drops closing in on each other trade velocity, as a viscous liquid
+  // evens out its flow. Applied to the step's move as well.
+  for (const Pair& pr : pairs_) {
+    Slot& a = slots_[pr.i];
+    Slot& b = slots_[pr.j];
+    Vec2 d = b.x - a.x;
+    float len = std::sqrt(Dot(d, d));
+    if (len < 1e-6f) continue;
+    Vec2 n = d / len;
+    float u = Dot(a.v - b.v, n);
+    if (u <= 0) continue;
+    float q = len * pr.invH;
+    if (q >= 1) continue;
+    float sigma = 0.5f * (a.viscosity + b.viscosity);
+    float imp = dt * (1.0f - q) * (sigma * u + 0.1f * sigma * u * u);
+    float total = a.mass + b.mass;
+    Vec2 ia = n * (imp * b.mass / total), ib = n * (imp * a.mass / total);
+    a.v -= ia;
+    b.v += ib;
+    a.x -= ia * dt;
+    b.x += ib * dt;
+  }
+  // Each drop takes a share of its neighbours' mean velocity: eddies inside
+  // a pool die out, while the pool as a whole keeps its momentum.
+  const float c = settings.smoothing;
+  if (c <= 0) return;
+  const size_t n = slots_.size();
+  dx_.assign(n, Vec2{});
+  rho_.assign(n, 0);
+  for (const Pair& pr : pairs_) {
+    const Slot& a = slots_[pr.i];
+    const Slot& b = slots_[pr.j];
+    Vec2 d = b.x - a.x;
+    float q = std::sqrt(Dot(d, d)) * pr.invH;
+    if (q >= 1) continue;
+    float w = 1 - q;
+    Vec2 rel = (b.v - a.v) * w;
+    dx_[pr.i] += rel;
+    dx_[pr.j] -= rel;
+    rho_[pr.i] += w;
+    rho_[pr.j] += w;
+  }
+  for (size_t m = 0; m < n; ++m) {
+    if (rho_[m] <= 0) continue;
+    Vec2 dv = dx_[m] * (c / std::max(1.0f, rho_[m]));
+    slots_[m].v += dv;
+    slots_[m].x += dv * dt;
+  }
+}
+
+void LiquidWorld::Relax() {
+  const size_t n = slots_.size();
+  const float k = settings.stiffness, kn = settings.nearStiffness, rho0 = settings.restDensity;
+  for (int pass = 0; pass < settings.relaxPasses; ++pass) {
+    rho_.assign(n, 0);
+    rhoNear_.assign(n, 0);
+    for (Pair& pr : pairs_) {
+      Vec2 d = slots_[pr.j].x - slots_[pr.i].x;
+      float q = std::sqrt(Dot(d, d)) * pr.invH;
+      pr.q = q;
+      if (q >= 1) continue;
+      float w = 1 - q, w2 = w * w, w3 = w2 * w;
+      rho_[pr.i] += w2;
+      rho_[pr.j] += w2;
+      rhoNear_[pr.i] += w3;
+      rhoNear_[pr.j] += w3;
+    }
+    dx_.assign(n, Vec2{});
+    for (const Pair& pr : pairs_) {
+      float q = pr.q;
+      if (q >= 1) continue;
+      const Slot& a = slots_[pr.i];
+      const Slot& b = slots_[pr.j];
+      Vec2 d = b.x - a.x;
+      Vec2 dir;
+      if (q > 1e-5f) {
+        dir = d * (pr.invH / q);
+      } else {  // on the same spot: part along a direction of their own
+        uint32_t h = a.serial * 2654435761u + b.serial * 40503u;
+        dir = Vec2{float(int(h & 1023u)) - 511.5f, float(int((h >> 10) & 1023u)) - 511.5f}.Normalized();
+      }
+      float w = 1 - q;
+      float p = k * (rho_[pr.i] + rho_[pr.j] - 2 * rho0) * 0.5f;
+      float pn = kn * (rhoNear_[pr.i] + rhoNear_[pr.j]) * 0.5f;
+      float D = 0.5f / pr.invH * (p * w + pn * w * w);
+      float total = a.mass + b.mass;
+      dx_[pr.i] -= dir * (D * b.mass / total);
+      dx_[pr.j] += dir * (D * a.mass / total);
+    }
+    for (size_t m = 0; m < n; ++m) slots_[m].x += dx_[m];
+  }
+}
+
+void LiquidWorld::Unpack() {
+  for (size_t s = 0; s < slots_.size(); ++s) {
+    Particle& p = particles_[size_t(slotParticle_[s])];
+    p.x = slots_[s].x;
+    p.v = slots_[s].v;
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+const LiquidWorld::BodyPlace* LiquidWorld::PlaceBefore(ObjectId body) const {
+  auto it = std::lower_bound(placesBefore_.begin(), placesBefore_.end(), body.index,
+                             [](const BodyPlace& p, uint32_t idx) { return p.object.index < idx; });
+  if (it == placesBefore_.end() || !(it->object == body)) return nullptr;
+  return &*it;
+}
+
+void LiquidWorld::Collide(float dt) {
+  Vec2 lo{1e30f, 1e30f}, hi{-1e30f, -1e30f};
+  for (int i : active_) {
+    const Particle& p = particles_[size_t(i)];
+    lo = {std::min({lo.x, p.x.x - p.r, p.prev.x - p.r}), std::min({lo.y, p.x.y - p.r, p.prev.y - p.r})};
+    hi = {std::max({hi.x, p.x.x + p.r, p.prev.x + p.r}), std::max({hi.y, p.x.y + p.r, p.prev.y + p.r})};
+  }
+  shapes_.clear();
+  QueryWorldShapes(engine_.physics(), lo, hi, shapes_);
+  shapeBodies_.resize(shapes_.size());
+  places_.clear();
+  for (size_t s = 0; s < shapes_.size(); ++s) {
+    shapeBodies_[s] = shapes_[s].body ? ReadBodyState(*shapes_[s].body) : BodyState{};
+    if (shapes_[s].bodyType != BodyType::Static && shapes_[s].body)
+      places_.push_back({shapes_[s].bodyObject, shapeBodies_[s].position, shapeBodies_[s].cosA, shapeBodies_[s].sinA});
+  }
+  wet_.clear();
+  shapeWet_.assign(shapes_.size(), -1);
+  for (size_t s = 0; s < shapes_.size(); ++s) {
+    const WorldShape& sh = shapes_[s];
+    if (sh.bodyType != BodyType::Dynamic || !sh.body) continue;
+    int found = -1;
+    for (size_t k = wet_.size(); k-- > 0;)
+      if (wet_[k].object == sh.bodyObject) {
+        found = int(k);
+        break;
+      }
+    if (found < 0) {
+      found = int(wet_.size());
+      wet_.push_back({sh.body, sh.bodyObject});
+    }
+    shapeWet_[s] = found;
+  }
+  shapeTouchNext_.clear();
+  for (size_t k = 0; k < active_.size(); ++k) CollideOne(active_[k], dt);
+  Buoyancy(dt);
+  std::sort(shapeTouchNext_.begin(), shapeTouchNext_.end());
+  shapeTouch_.swap(shapeTouchNext_);
+  std::sort(places_.begin(), places_.end(),
+            [](const BodyPlace& a, const BodyPlace& b) { return a.object.index < b.object.index; });
+  places_.erase(std::unique(places_.begin(), places_.end(),
+                            [](const BodyPlace& a, const BodyPlace& b) { return a.object == b.object; }),
+                places_.end());
+  placesBefore_.swap(places_);
+}
+
+void LiquidWorld::CollideOne(int index, float dt) {
+  Particle& p = particles_[size_t(index)];
+  const float r = p.r;
+  const Vec2 a = p.prev;
+  Vec2 b = p.x;
+  // Shapes within reach of the path, and of a touch that may go on.
+  const float reach = 1.5f * r;
+  Vec2 lo{std::min(a.x, b.x) - reach, std::min(a.y, b.y) - reach};
+  Vec2 hi{std::max(a.x, b.x) + reach, std::max(a.y, b.y) + reach};
+  const uint32_t mask = engine_.physics().LayerCollisionMask(p.layer);
+  candidates_.clear();
+  for (size_t s = 0; s < shapes_.size(); ++s) {
+    const WorldShape& sh = shapes_[s];
+    if (sh.hi.x < lo.x || sh.lo.x > hi.x || sh.hi.y < lo.y || sh.lo.y > hi.y) continue;
+    if (!((mask >> sh.layer) & 1u)) continue;
+    candidates_.push_back(int(s));
+  }
+  if (candidates_.empty()) return;
+
+  // Where the drop started, in each shape's frame as the shape is now.
+  Vec2 starts[16];
+  const size_t nc = std::min<size_t>(candidates_.size(), 16);
+  candidates_.resize(nc);
+  for (size_t c = 0; c < nc; ++c) {
+    const WorldShape& sh = shapes_[size_t(candidates_[c])];
+    starts[c] = a;
+    if (sh.bodyType != BodyType::Static && sh.body)
+      if (const BodyPlace* before = PlaceBefore(sh.bodyObject))
+        starts[c] = Carry(a, before->position, before->cosA, before->sinA, shapeBodies_[size_t(candidates_[c])]);
+  }
+
+  // The centre never crosses a surface: stop at the first one the path enters.
+  float first = 2;
+  Vec2 hitNormal{};
+  size_t hitShape = 0;
+  for (size_t c = 0; c < nc; ++c) {
+    float f;
+    Vec2 n;
+    if (ShapeSweep(shapes_[size_t(candidates_[c])], starts[c], b, &f, &n) && f < first) {
+      first = f;
+      hitNormal = n;
+      hitShape = c;
+    }
+  }
+  if (first <= 1) b = starts[hitShape] + (b - starts[hitShape]) * first + hitNormal * r;
+
+  // Out of every shape, a few rounds (corners and gaps meet two at once).
+  float pushed[16] = {};
+  Vec2 normals[16];
+  for (int round = 0; round < 3; ++round) {
+    bool any = false;
+    for (size_t c = 0; c < nc; ++c) {
+      const WorldShape& sh = shapes_[size_t(candidates_[c])];
+      Vec2 n;
+      float d = ShapeDistance(sh, b, starts[c], &n);
+      if (d >= r) continue;
+      float depth = r - d;
+      float share = 1;
+      if (sh.bodyType == BodyType::Dynamic && sh.body) {
+        // A light body gives way: the drop moves its share, the body takes
+        // the momentum of the rest.
+        float m = shapeBodies_[size_t(candidates_[c])].mass;
+        share = m / (m + p.mass);
+        Vec2 contact = b - n * r;
+        ApplyImpulseAt(*sh.body, n * (-depth * share * p.mass / dt), contact);
+      }
+      b += n * (depth * share);
+      pushed[c] += depth * share;
+      normals[c] = n;
+      any = true;
+    }
+    if (!any) break;
+  }
+
+  // A drop that cannot be put clear of every solid shape (a gap narrower
+  // than itself) keeps its place.
+  // (Only among still shapes: a moving one pushes the drop on.)
+  bool moving = false;
+  auto worst = [&](Vec2 at) {
+    float w = 0;
+    for (size_t c = 0; c < nc; ++c) {
+      const WorldShape& sh = shapes_[size_t(candidates_[c])];
+      if (sh.bodyType != BodyType::Static) {
+        moving = true;
+        continue;
+      }
+      Vec2 n;
+      w = std::max(w, r - ShapeDistance(sh, at, a, &n));
+    }
+    return w;
+  };
+  float stuck = worst(b);
+  if (stuck > 0.1f * r && !moving && worst(a) < stuck) b = a;
+
+  // Friction along the surfaces that pushed: at most the push times the
+  // friction, as dry friction goes.
+  for (size_t c = 0; c < nc; ++c) {
+    if (pushed[c] <= 0) continue;
+    const WorldShape& sh = shapes_[size_t(candidates_[c])];
+    float mu = std::sqrt(p.friction * sh.friction);
+    if (mu <= 0) continue;
+    Vec2 rel = b - starts[c];
+    Vec2 n = normals[c];
+    Vec2 t = rel - n * Dot(rel, n);
+    float tl = t.Length();
+    if (tl < 1e-9f) continue;
+    float cut = std::min(tl, mu * pushed[c]);
+    b -= t * (cut / tl);
+  }
+
+  // Touches: close to a surface now; one that began stays until the drop
+  // is clearly away.
+  const size_t mine = shapeTouchNext_.size();
+  for (size_t c = 0; c < nc; ++c) {
+    const WorldShape& sh = shapes_[size_t(candidates_[c])];
+    Vec2 n;
+    float d = ShapeDistance(sh, b, starts[c], &n);
+    if (d >= 1.5f * r) continue;
+    ObjectId oid = sh.collider->gameObject().id();
+    ShapeKey key{p.serial, oid.index, oid.generation, reinterpret_cast<uintptr_t>(sh.collider)};
+    bool was = std::binary_search(shapeTouch_.begin(), shapeTouch_.end(), key);
+    if (!was && d >= 1.05f * r + 1e-3f) continue;
+    // A collider of several shapes is one touch.
+    if (std::find(shapeTouchNext_.begin() + ptrdiff_t(mine), shapeTouchNext_.end(), key) != shapeTouchNext_.end())
+      continue;
+    shapeTouchNext_.push_back(key);
+    if (int w = shapeWet_[size_t(candidates_[c])]; w >= 0) {
+      Wet& wt = wet_[size_t(w)];
+      wt.level = std::max(wt.level, b.y + r);
+      wt.density += p.density;
+      wt.velocity += (b - a) * (1.0f / dt);
+      ++wt.drops;
+    }
+    if (!was) begins_.push_back({ObjRef(&p.drop->gameObject()), ObjRef(&sh.collider->gameObject()), Ref<Collider2D>(sh.collider), false});
+  }
+  p.x = b;
+}
+
+void LiquidWorld::Buoyancy(float dt) {
+  // A wetted body is lifted by the liquid it displaces (its area below the
+  // level of the drops around it, found on a grid of points) and dragged
+  // towards the liquid's flow. The drops' pushes alone would carry it only
+  // as far as the liquid squeezes.
+  const Vec2 g = engine_.physics().gravity();
+  constexpr int kGrid = 6;
+  for (size_t k = 0; k < wet_.size(); ++k) {
+    Wet& wt = wet_[k];
+    if (wt.drops == 0) continue;
+    Vec2 lo{1e30f, 1e30f}, hi{-1e30f, -1e30f};
+    for (size_t s = 0; s < shapes_.size(); ++s)
+      if (shapeWet_[s] == int(k)) {
+        lo = {std::min(lo.x, shapes_[s].lo.x), std::min(lo.y, shapes_[s].lo.y)};
+        hi = {std::max(hi.x, shapes_[s].hi.x), std::max(hi.y, shapes_[s].hi.y)};
+      }
+    Vec2 cellSize = (hi - lo) / float(kGrid);
+    int inside = 0, below = 0;
+    Vec2 centroid;
+    for (int gx = 0; gx < kGrid; ++gx)
+      for (int gy = 0; gy < kGrid; ++gy) {
+        Vec2 pt = lo + Vec2{(float(gx) + 0.5f) * cellSize.x, (float(gy) + 0.5f) * cellSize.y};
+        bool in = false;
+        for (size_t s = 0; s < shapes_.size() && !in; ++s) {
+          if (shapeWet_[s] != int(k)) continue;
+          Vec2 n;
+          in = ShapeDistance(shapes_[s], pt, pt, &n) < 0;
+        }
+        if (!in) continue;
+        ++inside;
+        if (pt.y < wt.level) {
+          ++below;
+          centroid += pt;
+        }
+      }
+    if (below == 0) continue;
+    centroid = centroid / float(below);
+    float area = cellSize.x * cellSize.y * float(below);
+    float density = wt.density / float(wt.drops);
+    ApplyImpulseAt(*wt.body, g * (-density * area * dt), centroid);
+    BodyState st = ReadBodyState(*wt.body);
+    Vec2 flow = wt.velocity / float(wt.drops);
+    float share = std::min(1.0f, 3.0f * dt) * float(below) / float(std::max(1, inside));
+    ApplyImpulseAt(*wt.body, (flow - st.velocity) * (st.mass * share), st.center);
+  }
+}
+
+void LiquidWorld::Finish(float dt) {
+  const float inv = 1.0f / dt;
+  for (int i : active_) {
+    Particle& p = particles_[size_t(i)];
+    p.v = (p.x - p.prev) * inv;
+    // A slow drop is slowed further, so a still pool comes to rest instead
+    // of shivering.
+    if (p.restSpeed > 0 && Dot(p.v, p.v) < p.restSpeed * p.restSpeed) p.v = p.v * 0.5f;
+    float s2 = Dot(p.v, p.v);
+    if (s2 > settings.maxSpeed * settings.maxSpeed) p.v = p.v * (settings.maxSpeed / std::sqrt(s2));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Contacts
+
+namespace {
+void Enter(GameObject& self, GameObject& other, Collider2D* otherCollider, Collider2D* selfCollider) {
+  Collision2D info{&other, otherCollider, selfCollider};
+  auto run = [&](GameObject& g) {
+    for (size_t i = 0; i < g.components().size(); ++i) {
+      Component* c = g.components()[i].get();
+      if (c->awoken()) c->OnCollisionEnter2D(info);
+    }
+  };
+  run(self);
+  if (selfCollider)
+    if (Rigidbody2D* rb = selfCollider->attachedRigidbody())
+      if (&rb->gameObject() != &self) run(rb->gameObject());
+}
+}  // namespace
+
+void LiquidWorld::DeliverContacts() {
+  std::vector<Begin> begins;
+  begins.swap(begins_);
+  for (Begin& e : begins) {
+    GameObject* drop = e.drop.get();
+    GameObject* other = e.other.get();
+    if (!drop || !other) continue;
+    Collider2D* col = e.collider.get();
+    if (!e.withDrop && !col) continue;
+    Enter(*drop, *other, col, nullptr);
+    drop = e.drop.get();
+    other = e.other.get();
+    col = e.collider.get();
+    if (!drop || !other) continue;
+    Enter(*other, *drop, nullptr, col);
+  }
+}
+
+}  // namespace pf

@@ -1,0 +1,168 @@
+// The liquid solver: drops as particles, outside the rigid-body solver.
+//
+// Position based, after the double-density relaxation of viscoelastic
+// particle fluids: each step the drops move under gravity, a spatial hash
+// with cells of the interaction radius finds neighbours, a viscosity pass
+// evens out their velocities, a few relaxation passes push crowded drops
+// apart and pull thin ones together (the pull is the surface tension that
+// holds a blob), and the result is projected out of the rigid world's
+// shapes. Velocities follow from the change of position, so the solver never
+// gains energy and a pool comes to rest.
+//
+// Coupling: static and kinematic shapes contain drops exactly (a drop's
+// centre never crosses a surface, and a drop that cannot be placed clear of
+// every shape, as in a gap narrower than itself, stays where it was);
+// moving shapes push drops; dynamic bodies are pushed back by the momentum
+// the drops lose on them, so a pour shoves a rock and a pool carries what is
+// lighter than itself. First contacts go to both sides through
+// OnCollisionEnter2D, like the rigid bodies' own, once per touching pair,
+// in a fixed order.
+//
+// One thread; the same drops and shapes give the same result bit for bit.
+// No transcendental functions: only arithmetic and square roots.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+#include "platform/core/math.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/world_shapes.h"
+#include "platform/scene/handle.h"
+
+namespace pf {
+
+class Engine;
+class LiquidDrop;
+
+class LiquidWorld final : public PhysicsCompanion {
+ public:
+  // Solver settings (the same for every drop of an engine).
+  struct Settings {
+    float interaction = 2.0f;   // interaction radius, in sums of two radii
+    int relaxPasses = 2;
+    float stiffness = 0.3f;     // pressure towards the rest density
+    float nearStiffness = 0.5f; // near pressure: keeps drops apart
+    float restDensity = 1.0f;   // in the kernel's own units
+    float maxSpeed = 20;        // units per second
+    int substeps = 1;           // solver steps per physics step
+    float smoothing = 0.2f;     // share of the neighbours' mean velocity taken each step
+  };
+
+  explicit LiquidWorld(Engine& engine);
+  ~LiquidWorld() override;
+  // The solver of an engine, made on first use.
+  static LiquidWorld& Of(Engine& engine);
+  static LiquidWorld* Find(const Engine& engine);
+
+  void Add(LiquidDrop& drop);
+  void Remove(LiquidDrop& drop);
+  Vec2 Velocity(const LiquidDrop& drop) const;
+  void SetVelocity(const LiquidDrop& drop, Vec2 v);
+  size_t count() const { return particles_.size(); }
+  size_t pairCount() const { return pairs_.size(); }
+  size_t shapeCount() const { return shapes_.size(); }
+
+  void Step(float dt) override;
+  void DeliverContacts() override;
+
+  Settings settings;
+
+ private:
+  struct Particle {
+    Vec2 x, prev, v;
+    Vec3 written;  // the object's position as last written
+    float r = 0.09f, mass = 0, density = 0;
+    float viscosity = 0, friction = 0, drag = 0, restSpeed = 0, gravityScale = 1;
+    int layer = 0;
+    uint8_t kind = 0;
+    bool active = true;
+    bool fresh = true;  // not yet laid out
+    uint32_t serial = 0;
+    LiquidDrop* drop = nullptr;
+  };
+  struct Pair {
+    uint32_t i, j;  // slots
+    float invH;     // 1 / interaction radius of the pair
+    float q;        // distance / interaction radius, this pass
+  };
+  // The active drops in the hash's cell order, packed for the neighbour
+  // passes.
+  struct Slot {
+    Vec2 x, v;
+    float mass, viscosity, r;
+    uint32_t serial;
+    int layer;
+    uint8_t kind;
+  };
+  struct ShapeKey {
+    uint32_t serial;
+    uint32_t index, generation;  // the collider's object
+    uintptr_t collider;
+    auto operator<=>(const ShapeKey&) const = default;
+  };
+  struct DropKey {
+    uint32_t a, b;
+    auto operator<=>(const DropKey&) const = default;
+  };
+  struct Begin {
+    ObjRef drop;
+    ObjRef other;                 // a drop, or the collider's object
+    Ref<Collider2D> collider;     // empty for drop with drop
+    bool withDrop = false;
+  };
+  struct BodyPlace {
+    ObjectId object;
+    Vec2 position;
+    float cosA, sinA;
+  };
+
+  void SubStep(float dt);
+  void SyncIn();
+  void LayOutFresh();
+  void BuildGrid();
+  void FindPairs();
+  void Viscosity(float dt);
+  void Relax();
+  void Unpack();
+  void Collide(float dt);
+  void CollideOne(int index, float dt);
+  void Finish(float dt);
+  const BodyPlace* PlaceBefore(ObjectId body) const;
+
+  Engine& engine_;
+  std::vector<Particle> particles_;
+  uint32_t nextSerial_ = 1;
+  std::vector<int> active_;        // indices of the active particles
+  // Spatial hash.
+  float cell_ = 0.36f;
+  uint32_t tableMask_ = 0;
+  std::vector<uint32_t> cellStart_, cellOf_, slotOf_;
+  std::vector<int> slotParticle_;  // slot -> particle index
+  std::vector<Slot> slots_;
+  std::vector<Pair> pairs_;
+  std::vector<float> rho_, rhoNear_;
+  std::vector<Vec2> dx_;
+  // The rigid world near the liquid.
+  std::vector<WorldShape> shapes_;
+  std::vector<BodyState> shapeBodies_;  // per shape
+  std::vector<BodyPlace> places_, placesBefore_;
+  std::vector<int> candidates_;
+  // Bodies the liquid wets this step, for their buoyancy and drag.
+  struct Wet {
+    Rigidbody2D* body;
+    ObjectId object;
+    float level = -1e30f;  // top of the highest touching drop
+    float density = 0;     // sum over touching drops
+    Vec2 velocity;         // sum over touching drops
+    int drops = 0;
+  };
+  std::vector<Wet> wet_;
+  std::vector<int> shapeWet_;  // per shape: its entry in wet_, -1 for none
+  void Buoyancy(float dt);
+  // Contacts.
+  std::vector<ShapeKey> shapeTouch_, shapeTouchNext_;
+  std::vector<DropKey> dropTouch_, dropTouchNext_;
+  std::vector<Begin> begins_;
+};
+
+}  // namespace pf
