@@ -223,7 +223,7 @@ void LiquidWorld::FindPairs() {
           float hr = inter * (ra + rb);
           if (d2 >= hr * hr) continue;
           if (!((mask >> b.layer) & 1u)) continue;
-          pairs_.push_back({s, t, 1.0f / hr, 0});
+          pairs_.push_back({s, t, 1.0f / hr, std::sqrt(d2) / hr});
           if (a.kind != b.kind) {
             // Drops of two liquids touch when their circles meet; a touch
             // lasts until they are clearly apart again.
@@ -248,17 +248,15 @@ void LiquidWorld::FindPairs() {
 void LiquidWorld::Viscosity(float dt) {
   // Drops closing in on each other trade velocity, as a viscous liquid
   // evens out its flow. Applied to the step's move as well.
+  // (Distances as the pairs were found: these passes move drops little.)
   for (const Pair& pr : pairs_) {
     Slot& a = slots_[pr.i];
     Slot& b = slots_[pr.j];
-    Vec2 d = b.x - a.x;
-    float len = std::sqrt(Dot(d, d));
-    if (len < 1e-6f) continue;
-    Vec2 n = d / len;
+    float q = pr.q;
+    if (q < 1e-5f) continue;
+    Vec2 n = (b.x - a.x) * (pr.invH / q);
     float u = Dot(a.v - b.v, n);
     if (u <= 0) continue;
-    float q = len * pr.invH;
-    if (q >= 1) continue;
     float sigma = 0.5f * (a.viscosity + b.viscosity);
     float imp = dt * (1.0f - q) * (sigma * u + 0.1f * sigma * u * u);
     float total = a.mass + b.mass;
@@ -278,10 +276,7 @@ void LiquidWorld::Viscosity(float dt) {
   for (const Pair& pr : pairs_) {
     const Slot& a = slots_[pr.i];
     const Slot& b = slots_[pr.j];
-    Vec2 d = b.x - a.x;
-    float q = std::sqrt(Dot(d, d)) * pr.invH;
-    if (q >= 1) continue;
-    float w = 1 - q;
+    float w = 1 - pr.q;
     Vec2 rel = (b.v - a.v) * w;
     dx_[pr.i] += rel;
     dx_[pr.j] -= rel;
@@ -385,7 +380,10 @@ void LiquidWorld::Collide(float dt) {
       }
     if (found < 0) {
       found = int(wet_.size());
-      wet_.push_back({sh.body, sh.bodyObject});
+      Wet w;
+      w.body = sh.body;
+      w.object = sh.bodyObject;
+      wet_.push_back(w);
     }
     shapeWet_[s] = found;
   }

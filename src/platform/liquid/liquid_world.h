@@ -149,7 +149,7 @@ class LiquidWorld final : public PhysicsCompanion {
   std::vector<int> candidates_;
   // Bodies the liquid wets this step, for their buoyancy and drag.
   struct Wet {
-    Rigidbody2D* body;
+    Rigidbody2D* body = nullptr;
     ObjectId object;
     float level = -1e30f;  // top of the highest touching drop
     float density = 0;     // sum over touching drops
