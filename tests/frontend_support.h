@@ -153,10 +153,11 @@ struct FrontendFixture : ::testing::Test {
     for (auto& l : LogLines()) n += l == line;
     return n;
   }
+  // Pref writes as "Key=Value", without the lives' wait ("NextLifeTime").
   std::vector<std::string> PrefWrites() const {
     std::vector<std::string> out;
     for (auto& e : trace.events)
-      if (e.value("ev", "") == "pref") out.push_back(e["key"].get<std::string>() + "=" + std::to_string(e["value"].get<int>()));
+      if (e.value("ev", "") == "pref" && e["key"] != "NextLifeTime") out.push_back(e["key"].get<std::string>() + "=" + std::to_string(e["value"].get<int>()));
     return out;
   }
 

@@ -28,7 +28,7 @@ std::vector<std::string> Timeline(const std::vector<Json>& events) {
     char t[32];
     std::snprintf(t, sizeof t, "t=%.3f ", e["t"].get<double>());
     std::string ev = e["ev"];
-    if (ev == "pref") out.push_back(t + e["key"].get<std::string>() + "=" + std::to_string(e["value"].get<int>()));
+    if (ev == "pref" && e["key"] != "NextLifeTime") out.push_back(t + e["key"].get<std::string>() + "=" + std::to_string(e["value"].get<int>()));
     if (ev == "sound") out.push_back(t + std::string("sound ") + e["clip"].get<std::string>());
     if (ev == "outcome") out.push_back(t + std::string("outcome ") + e["result"].get<std::string>());
   }

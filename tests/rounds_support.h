@@ -178,10 +178,12 @@ class Round {
     for (auto& e : Of("log")) out.push_back(e["msg"]);
     return out;
   }
-  // Pref writes as "Key=Value".
+  // Pref writes as "Key=Value" (the lives' wait, "NextLifeTime", has tests
+  // of its own and is left out).
   std::vector<std::string> PrefWrites() const {
     std::vector<std::string> out;
-    for (auto& e : Of("pref")) out.push_back(e["key"].get<std::string>() + "=" + std::to_string(e["value"].get<int>()));
+    for (auto& e : Of("pref"))
+      if (e["key"] != "NextLifeTime") out.push_back(e["key"].get<std::string>() + "=" + std::to_string(e["value"].get<int>()));
     return out;
   }
 

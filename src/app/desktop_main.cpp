@@ -83,6 +83,8 @@ std::shared_ptr<DesktopCommands> AddDesktopCommands(CLI::App& app, const std::st
   shot->add_option("--prefs", s.prefsPath, "preference file (default: in memory)");
   shot->add_option("--set", c->sets, "KEY=VALUE written to the preferences before the run");
   shot->add_flag("--no-ads", s.noAds, "turn the test ads off (no ad loads or shows)");
+  shot->add_option("--clock", s.clockStart, "the wall clock at the start, in seconds since 1970 UTC (default 2026-01-01)")
+      ->check(CLI::Range(int64_t(0), int64_t(4102444800)));
   shot->add_option("--ad-auto-close", s.adAutoClose, "seconds a test ad stays up (0: until tapped)")
       ->check(CLI::NonNegativeNumber)->capture_default_str();
   shot->add_flag("--stats", s.stats, "print one JSON line about the frame (draw calls, items, drops)");

@@ -32,6 +32,8 @@ void AddSimOptions(CLI::App* cmd, pf::SimOptions& o, std::vector<std::string>& s
   cmd->add_option("--snapshot-of", o.snapshotOf, "only objects with these names or tags")->delimiter(',');
   cmd->add_flag("--snapshot-at-end", o.snapshotAtEnd, "a snapshot when the run ends");
   cmd->add_flag("--no-ads", o.noAds, "turn the test ads off (no ad loads or shows)");
+  cmd->add_option("--clock", o.clockStart, "the wall clock at the start, in seconds since 1970 UTC (default 2026-01-01)")
+      ->check(CLI::Range(int64_t(0), int64_t(4102444800)));
   cmd->add_option("--trace", traceFile, "write the trace to a file instead of standard output");
 }
 

@@ -4,6 +4,7 @@
 #include "audio/sound_settings.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/animator.h"
+#include "rounds/life_timer.h"
 #include "rounds/progress.h"
 
 namespace pinfall {
@@ -25,6 +26,25 @@ void HomeManager::Start() {
   if (auto* t = lockLevelText.get()) t->text = "LEVEL " + std::to_string(engine().prefs().GetInt("LockLevel"));
   UpdateCoinText();
   UpdateSetting();
+  ShowLifeTimer();
+}
+
+void HomeManager::Update() { ShowLifeTimer(); }
+
+void HomeManager::ShowLifeTimer() {
+  int32_t wait = RefillLives(engine());
+  std::string label = NextLifeLabel(wait);
+  if (auto* t = nextLifeText.get()) t->text = label;
+  if (auto* t = lifeTimerText.get()) t->text = wait > 0 ? label : "";
+  // A life that came back while the out-of-life panel is open shows at once.
+  int32_t life = engine().prefs().GetInt("Life");
+  if (life != shownLife_) {
+    if (shownLife_ >= 0) {
+      pf::GameObject* panel = outLifePanel.get();
+      if (panel && panel->activeSelf()) UpdateLive(life);
+    }
+    shownLife_ = life;
+  }
 }
 
 void HomeManager::UpdateCoinText() {
@@ -72,6 +92,7 @@ void HomeManager::Close(const pf::ObjRef& panel) {
 }
 
 void HomeManager::ShowLevelPanel() {
+  RefillLives(engine());
   if (engine().prefs().GetInt("Life") < 1) {
     ShowOutOfLife();
     return;
@@ -102,6 +123,7 @@ void HomeManager::MoreLive() {
     UpdateCoinText();
     prefs.SetInt("Life", life + 1);
     UpdateLive(life + 1);
+    ShowLifeTimer();  // three lives stop the wait
   } else if (coin < kLifePrice) {
     ShowMoreCoin();
   }

@@ -27,9 +27,14 @@ class HomeManager : public pf::Component {
   // The life panel's title: what the panel offers ("LIVES", or "OUT OF
   // LIVES" when none is left).
   pf::Ref<pf::Text> outLifeTitle;
+  // The wait for the next life: on the out-of-life panel and under the
+  // life button ("NEXT LIFE 12:34", counting down).
+  pf::Ref<pf::Text> nextLifeText;
+  pf::Ref<pf::Text> lifeTimerText;
 
   void Awake() override;
   void Start() override;
+  void Update() override;
 
   // Display
   void UpdateCoinText();
@@ -58,6 +63,9 @@ class HomeManager : public pf::Component {
 
  private:
   void Toggle(const char* key);
+  // Gives back the lives that came due and shows the wait.
+  void ShowLifeTimer();
+  int32_t shownLife_ = -1;
   static void Open(const pf::ObjRef& panel);
   static void Close(const pf::ObjRef& panel);
 };

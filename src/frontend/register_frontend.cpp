@@ -56,6 +56,8 @@ void RegisterFrontendTypes() {
       .Field("coinText", &HomeManager::coinText)
       .Field("lockLevelText", &HomeManager::lockLevelText)
       .Field("outLifeTitle", &HomeManager::outLifeTitle)
+      .Field("nextLifeText", &HomeManager::nextLifeText)
+      .Field("lifeTimerText", &HomeManager::lifeTimerText)
       .Operation("UpdateCoinText", &HomeManager::UpdateCoinText)
       .Operation("UpdateLive", &HomeManager::UpdateLive)
       .Operation("UpdateSetting", &HomeManager::UpdateSetting)

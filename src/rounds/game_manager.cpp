@@ -1,6 +1,7 @@
 #include "rounds/game_manager.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/engine.h"
+#include "rounds/life_timer.h"
 #include "rounds/progress.h"
 #include "rounds/ui_manager.h"
 
@@ -20,6 +21,7 @@ void GameManager::Awake() {
 
 void GameManager::Start() {
   auto& prefs = engine().prefs();
+  RefillLives(engine());
   currentCoin = prefs.GetInt("Coin");
   _life = prefs.GetInt("Life");
   _totalGoblinKilled = 0;

@@ -82,6 +82,7 @@ void RegisterRoundsTypes() {
       .Field("frontLifeInGame3", &UIManager::frontLifeInGame3)
       .Field("allLevelsDonePanel", &UIManager::allLevelsDonePanel)
       .Field("allLevelsDoneText", &UIManager::allLevelsDoneText)
+      .Field("nextLifeTextInResult", &UIManager::nextLifeTextInResult)
       .Operation("LoadLevel", &UIManager::LoadLevel)
       .Operation("NextLevel", &UIManager::NextLevel)
       .Operation("ReplayGame", &UIManager::ReplayGame)

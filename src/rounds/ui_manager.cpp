@@ -5,6 +5,7 @@
 #include "platform/scene/camera.h"
 #include "platform/scene/engine.h"
 #include "rounds/game_manager.h"
+#include "rounds/life_timer.h"
 #include "rounds/progress.h"
 
 namespace pinfall {
@@ -60,6 +61,31 @@ void UIManager::Start() {
   SetIconInLevel();
   auto* lm = LevelManager::_instance.get();
   if (lm && lm->noLevel) ShowNoLevelPanel();
+  SetActive(nextLifeTextInResult, false);
+}
+
+void UIManager::Update() {
+  pf::GameObject* fail = failResultPanel.get();
+  if (fail && fail->activeSelf()) ShowFailLifeTimer();
+}
+
+void UIManager::ShowFailLifeTimer() {
+  auto* gm = GameManager::instance.get();
+  if (!gm) return;
+  if (gm->_life == 0) {
+    int32_t wait = RefillLives(engine());
+    int32_t stored = engine().prefs().GetInt("Life");
+    if (stored > 0) {
+      // A life came back while the panel was open: the player may go on.
+      gm->_life = stored;
+      UpdateLife(gm->_life);
+      SetActive(replayBtn, true);
+      SetActive(skipBtn, true);
+    } else {
+      SetText(nextLifeTextInResult, NextLifeLabel(wait));
+    }
+  }
+  SetActive(nextLifeTextInResult, gm->_life == 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -175,6 +201,8 @@ pf::Routine UIManager::ShowGameOverIE() {
   auto& prefs = engine().prefs();
   prefs.SetInt("Coin", gm->currentCoin);
   prefs.SetInt("Life", gm->_life);
+  RefillLives(engine());  // a lost life starts the wait for the next
+  ShowFailLifeTimer();
   PlaySound(&SoundManager::_levelFail);
   SetActive(failResultPanel, true);
   RecentreCamera();
@@ -252,10 +280,12 @@ void UIManager::BuyMoreLife() {
   auto& prefs = engine().prefs();
   prefs.SetInt("Coin", gm->currentCoin);
   prefs.SetInt("Life", gm->_life);
+  RefillLives(engine());
   ShowCoinText(coinGameOverText.get(), gm->currentCoin);
   UpdateLife(gm->_life);
   SetActive(replayBtn, true);
   SetActive(skipBtn, true);
+  ShowFailLifeTimer();
 }
 
 void UIManager::SkipLevel() {}

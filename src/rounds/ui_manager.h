@@ -37,9 +37,13 @@ class UIManager : public pf::Component {
   // a home control.
   pf::ObjRef allLevelsDonePanel;
   pf::Ref<pf::Text> allLevelsDoneText;
+  // The wait for the next life on the fail panel, shown while no life is
+  // left; when one comes back, replay and skip show again.
+  pf::Ref<pf::Text> nextLifeTextInResult;
 
   void Awake() override;
   void Start() override;
+  void Update() override;
 
   // HUD
   void ShowCoinText(pf::Text* label, int32_t coin);
@@ -67,6 +71,7 @@ class UIManager : public pf::Component {
 
  private:
   void RecentreCamera();
+  void ShowFailLifeTimer();
   void ShowNoLevelPanel();
 };
 

@@ -12,6 +12,7 @@
 #include <vector>
 #include "platform/capture/screen_capture.h"
 #include "platform/content/template.h"
+#include "platform/core/clock.h"
 #include "platform/core/input.h"
 #include "platform/core/log.h"
 #include "platform/core/prefs.h"
@@ -143,6 +144,10 @@ class Engine {
   Log& log() { return log_; }
   Random& random() { return random_; }
   PrefStore& prefs() { return *prefs_; }
+  // Wall-clock time (platform/core/clock.h): the backend's clock, else a
+  // manual one that stands at its start until moved.
+  Clock& clock() { return clock_ ? *clock_ : defaultClock_; }
+  void SetClock(Clock* c) { clock_ = c; }
   Camera* mainCamera() const;
   int screenWidth() const { return config_.screenWidth; }
   int screenHeight() const { return config_.screenHeight; }
@@ -275,6 +280,8 @@ class Engine {
   Log log_;
   Random random_;
   MemoryPrefStore memoryPrefs_;
+  ManualClock defaultClock_;
+  Clock* clock_ = nullptr;
   PrefStore* prefs_ = &memoryPrefs_;
   InputSource* inputSource_ = nullptr;
   AudioDevice* audioDevice_ = nullptr;

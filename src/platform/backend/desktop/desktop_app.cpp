@@ -10,6 +10,7 @@
 #include "platform/backend/desktop/gl_capture.h"
 #include "platform/backend/desktop/openal_audio.h"
 #include "platform/backend/desktop/sdl_input.h"
+#include "platform/backend/desktop/system_clock.h"
 #include "platform/ads/test_ad_network.h"
 #include "platform/backend/headless/script_input.h"
 #include "platform/core/prefs.h"
@@ -112,6 +113,8 @@ struct Session {
   std::unique_ptr<SdlInput> sdl;
   std::unique_ptr<ScriptInput> script;
   std::unique_ptr<CombinedInput> input;
+  SystemClock systemClock;
+  ManualClock manualClock;
   ~Session() { engine.reset(); }
 };
 
@@ -211,6 +214,7 @@ int RunPlay(const PlayOptions& o) {
   std::string prefsPath = o.prefsPath.empty() ? FilePrefStore::DefaultPath() : o.prefsPath;
   s.prefs = std::make_unique<FilePrefStore>(prefsPath, [&e](const std::string& l) { e.log().Write(l); });
   e.SetPrefs(s.prefs.get());
+  e.SetClock(&s.systemClock);
   s.audio = std::make_unique<OpenAlAudio>([&e](const std::string& l) { e.log().Write(l); });
   s.audio->LoadSounds(o.contentDir);
   e.SetAudioDevice(s.audio.get());
@@ -364,6 +368,8 @@ int RunShot(const ShotOptions& o) {
     e.SetPrefs(s.prefs.get());
   }
   for (auto& [k, v] : o.prefsSet) e.prefs().SetInt(k, v);
+  s.manualClock.Set(o.clockStart);
+  e.SetClock(&s.manualClock);
   if (!o.fontPath.empty()) s.builder.mutableSettings().fontPath = o.fontPath;
   s.builder.LoadResources(o.contentDir, &e.log());
   if (!LoadScript(s, o.scriptPath, &err)) {
@@ -379,6 +385,7 @@ int RunShot(const ShotOptions& o) {
   // Fixed frames, as the simulator runs: the same options give the same picture.
   while (true) {
     e.Step();
+    s.manualClock.Advance(kFrame);
     // Real time: a paused round still reaches the frame asked for.
     if (e.realTime() + kFrame > o.time + 1e-9 || e.quitRequested()) break;
   }

@@ -58,6 +58,7 @@ struct ShotOptions {
   std::string fontPath;
   bool noAds = false;
   double adAutoClose = 3;  // as headless runs: scripted rounds go on past an ad
+  int64_t clockStart = 1767225600;  // the wall clock at the start (it moves with the frames)
   bool stats = false;      // one JSON line about the frame on standard output
   bool quiet = false;      // no log lines
 };

@@ -94,6 +94,9 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, const std
       bool ok = false;
       for (auto& [kn, kv] : keys) if (w[3] == kn) { e.key = kv; ok = true; }
       if (!ok) return fail("unknown key \"" + w[3] + "\"");
+    } else if (verb == "clock") {
+      e.kind = ScriptEvent::Kind::Clock;
+      if (w.size() != 4 || !Number(w[3], e.clockSeconds)) return fail("expected \"clock <+seconds|-seconds>\"");
     } else {
       return fail("unknown event \"" + verb + "\"");
     }
@@ -178,6 +181,14 @@ void ScriptInput::Poll(Input& in, double time, uint64_t) {
         in.pointerPosition = toPixel(e); in.pointerReleased = true; in.pointerHeld = false; break;
       case ScriptEvent::Kind::Key:
         in.keysDown.insert(e.key); break;
+      case ScriptEvent::Kind::Clock:
+        if (auto* c = dynamic_cast<ManualClock*>(&engine_.clock())) {
+          c->Advance(e.clockSeconds);
+          engine_.Trace({{"ev", "clock"}, {"now", c->Now()}});
+        } else {
+          problems_.push_back("line " + std::to_string(e.line) + ": this clock cannot be moved");
+        }
+        break;
       case ScriptEvent::Kind::Swipe:
       case ScriptEvent::Kind::Tap: {
         Vec2 px;

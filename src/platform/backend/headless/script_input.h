@@ -7,6 +7,7 @@
 //   at 4.1 move px 360 700                   ... or at a pixel (origin bottom left)
 //   at 4.2 release world 2.0 -2.0
 //   at 5.0 key space                         a key that goes down (space, escape, ...)
+//   at 6.0 clock +1200                       moves the wall clock on (or back, -600) by seconds
 //   # comments and blank lines are ignored
 //
 // docs/input-script.md documents the format.
@@ -22,7 +23,7 @@ namespace pf {
 class Engine;
 
 struct ScriptEvent {
-  enum class Kind { Press, Move, Release, Key, Swipe, Tap };
+  enum class Kind { Press, Move, Release, Key, Swipe, Tap, Clock };
   double time = 0;
   Kind kind = Kind::Press;
   bool world = false;  // for raw events: a world point, else pixels
@@ -32,6 +33,7 @@ struct ScriptEvent {
   float length = 0.3f; // screen widths
   float duration = 0.1f;
   Key key = Key::Space;
+  double clockSeconds = 0;  // for clock lines
   int line = 0;
 };
 

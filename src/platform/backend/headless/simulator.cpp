@@ -64,6 +64,8 @@ SimResult RunSimulation(const SimOptions& opt, std::ostream& traceOut) {
   engine.SetTraceSink(&trace);
   engine.SetAudioDevice(&audio);
   engine.log().AddSink([&](const std::string& line) { engine.Trace({{"ev", "log"}, {"msg", line}}); });
+  ManualClock clock(opt.clockStart);
+  engine.SetClock(&clock);
 
   std::unique_ptr<FilePrefStore> filePrefs;
   if (!opt.prefsPath.empty()) {
@@ -141,6 +143,7 @@ SimResult RunSimulation(const SimOptions& opt, std::ostream& traceOut) {
   };
   while (true) {
     engine.Step();
+    clock.Advance(dt);
     double t = engine.realTime();
     if (!engine.outcome().empty() && decidedAt < 0) decidedAt = t;
     if (opt.untilDecided && decidedAt >= 0 && t + 1e-9 >= decidedAt + opt.after) break;

@@ -1,6 +1,7 @@
 // Headless runs: a scene or a level, a fixed frame time, a seed, a
 // preference file, an input script, and a trace of JSON lines.
 #pragma once
+#include <cstdint>
 #include <map>
 #include <ostream>
 #include <string>
@@ -27,6 +28,9 @@ struct SimOptions {
   bool snapshotAtEnd = false;
   bool noAds = false;     // the test-ad network fills nothing and shows nothing
   double adAutoClose = 3; // seconds a test ad stays up before it closes itself (0: until tapped)
+  // The wall clock at the start, in seconds since 1970 UTC; it then moves
+  // with the frames and the script's "clock" lines.
+  int64_t clockStart = 1767225600;
 };
 
 struct SimResult {
