@@ -178,8 +178,9 @@ TEST(AdsTestNetwork, NextLevelInTheSimulatorShowsATestAdThatClosesByItself) {
     for (auto& e : r.Of("ad")) {
       std::string s = e["sdk"].get<std::string>() + " " + e["event"].get<std::string>();
       ads.push_back(s);
-      if (s == "mediation displayed") shownAt = e["t"];
-      if (s == "mediation hidden") hiddenAt = e["t"];
+      // Real time (frames): the game's clock stands still under the card.
+      if (s == "mediation displayed") shownAt = e["frame"].get<double>() / 60.0;
+      if (s == "mediation hidden") hiddenAt = e["frame"].get<double>() / 60.0;
     }
     bool pressed = false;
     for (auto& e : r.Of("pref")) pressed |= e["key"] == "CurrentLevel" && e["value"] == 2;

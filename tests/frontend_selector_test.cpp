@@ -202,9 +202,10 @@ TEST_F(FrontendSelector, ShortHolderIsReportedNotFatal) {
   EXPECT_EQ(sel->GetChildByName("Twin"), o->FindPath("Holder/B3/Twin")) << "the last match wins";
 }
 
-// From launch to a round by taps, as a player would: the home screen opens
-// at about 6.1 s, the test ads shown at the end of the start scene close by
-// themselves at about 7.1 s and both controllers have new ones by 8.6 s.
+// From launch to a round by taps, as a player would. The test ad shown at
+// the end of the start scene (about 4.1 s) closes by itself 3 s later, with
+// the game waiting under it, so the home screen opens at about 9.1 s of real
+// time (6.1 s of game time); the script's times are real time.
 TEST(FrontendSelectorSim, TapsFromTheHomeScreen) {
   struct Case {
     const char* level;
@@ -214,8 +215,8 @@ TEST(FrontendSelectorSim, TapsFromTheHomeScreen) {
     SCOPED_TRACE(c.level);
     pf::SimOptions o;
     o.scene = "Start";
-    o.scriptText = std::string("at 8 tap \"PlayButton\"\nat 9 tap \"") + c.level + "\"\n";
-    o.timeLimit = 10;
+    o.scriptText = std::string("at 10 tap \"PlayButton\"\nat 11 tap \"") + c.level + "\"\n";
+    o.timeLimit = 16;
     auto trace = Simulate(o);
     EXPECT_TRUE(Events(trace, "script").empty()) << Events(trace, "script")[0].dump();
     double game = SceneTime(trace, "MainGame");
@@ -229,15 +230,16 @@ TEST(FrontendSelectorSim, TapsFromTheHomeScreen) {
     }
     EXPECT_EQ(stored, c.starts);
     if (c.starts) {
-      EXPECT_NEAR(game, 9.5, 0.05);
+      // Game time: the tap at 8 s of it, then 0.5 s of fade (the level's
+      // ad in between stops the clock).
+      EXPECT_NEAR(game, 8.5, 0.05);
     } else {
       EXPECT_LT(game, 0);
     }
     // An unlocked level's tap showed the mediated ad alone; a locked one none.
     int asked = 0, mediation = 0, second = 0;
     for (auto& e : trace) {
-      double t = e["t"].get<double>();
-      if (t < 8.9) continue;
+      if (e["frame"].get<double>() / 60.0 < 10.9) continue;
       if (e["ev"] == "log" && e["msg"] == "Show Inters AppLovin") ++asked;
       if (e["ev"] == "ad" && e["event"] == "displayed" && e["sdk"] == "mediation") ++mediation;
       if (e["ev"] == "ad" && e["event"] == "opening" && e["sdk"] == "interstitial") ++second;

@@ -9,6 +9,8 @@ namespace {
 
 using namespace frontendtest;
 
+// `seconds` of real time: the start scene's test ad holds the game 3 s, so
+// the home screen opens at about 9.1 s (6.1 s of game time).
 pf::SimOptions StartRun(const std::string& prefsPath, double seconds) {
   pf::SimOptions o;
   o.scene = "Start";
@@ -27,7 +29,7 @@ TEST(FrontendStartup, FirstLaunchWritesFirstRunValuesOnceAndCountsEveryLaunch) {
   TempDir dir;
   std::string prefs = (dir.path / "prefs.json").string();
 
-  auto first = Simulate(StartRun(prefs, 7));
+  auto first = Simulate(StartRun(prefs, 10));
   EXPECT_GT(SceneTime(first, "MainHome"), 0) << "the chain reaches the home screen";
   EXPECT_EQ(PrefWrites(first), (std::vector<std::string>{"appStartedNumber=1", "StartGame=1", "Coin=200", "Life=3",
                                                         "Sound=1", "Music=1", "Vir=1", "LockLevel=1"}));
@@ -42,7 +44,7 @@ TEST(FrontendStartup, FirstLaunchWritesFirstRunValuesOnceAndCountsEveryLaunch) {
     store.SetInt("Music", 0);
   }
 
-  auto second = Simulate(StartRun(prefs, 7));
+  auto second = Simulate(StartRun(prefs, 10));
   EXPECT_GT(SceneTime(second, "MainHome"), 0);
   EXPECT_EQ(PrefWrites(second), std::vector<std::string>{"appStartedNumber=2"});
   pf::FilePrefStore store(prefs);
@@ -76,7 +78,7 @@ TEST(FrontendStartup, ProgressBarIsFullAfterAboutOneSecond) {
 TEST(FrontendStartup, SceneChainTimingWithAndWithoutAds) {
   for (bool noAds : {false, true}) {
     SCOPED_TRACE(noAds ? "no ad ready" : "test ads ready");
-    pf::SimOptions o = StartRun("", 7);
+    pf::SimOptions o = StartRun("", 10);
     o.noAds = noAds;
     auto trace = Simulate(o);
     double ovu = SceneTime(trace, "ovu 2");

@@ -2,6 +2,7 @@
 #include <string>
 #include "ads/ads_manager_applovin.h"
 #include "audio/sound_manager.h"
+#include "platform/ads/ads.h"
 #include "platform/scene/camera.h"
 #include "platform/scene/engine.h"
 #include "rounds/game_manager.h"
@@ -233,8 +234,10 @@ pf::Routine UIManager::Fading() {
   co_await pf::NextFrame();
   while (true) {
     // A screen transition, not game time: a round paused at once still
-    // comes out of black behind the pause panel.
-    alpha -= kFadeRate * engine().unscaledDeltaTime();
+    // comes out of black behind the pause panel. Under a full-screen ad it
+    // waits, so the player still sees "LEVEL N" when the ad goes.
+    float dt = pf::AdCoversGame(engine()) ? 0.0f : engine().unscaledDeltaTime();
+    alpha -= kFadeRate * dt;
     if (alpha < 0) {
       SetActive(loadingPanel, false);
       co_return;

@@ -1,10 +1,43 @@
 #include "platform/ads/ads.h"
 #include <algorithm>
+#include "platform/audio/audio_source.h"
 #include "platform/scene/engine.h"
 
 namespace pf {
 
 const char* AdKindName(AdKind k) { return k == AdKind::Interstitial ? "interstitial" : "rewarded"; }
+
+namespace {
+
+// A full-screen ad covers the game as a phone's ad covers an app, which the
+// phone pauses: no game time passes and the sound is silent until the ad
+// goes. Each SDK holds the game clock under its own name.
+const char* const kCoverReasons[] = {"mediation ad", "interstitial ad"};
+
+void CoverGame(const char* reason, bool covered) {
+  Engine* e = Engine::current();
+  if (!e) return;
+  auto anyCover = [e] {
+    for (const char* r : kCoverReasons)
+      if (e->gameTimeHeldBy(r)) return true;
+    return false;
+  };
+  bool before = anyCover();
+  if (covered) e->HoldGameTime(reason);
+  else e->ReleaseGameTime(reason);
+  bool after = anyCover();
+  if (before == after) return;
+  if (AudioDevice* d = e->audioDevice()) d->SetSuspended(after);
+  e->Trace({{"ev", "audio"}, {"suspended", after}});
+}
+
+}  // namespace
+
+bool AdCoversGame(const Engine& engine) {
+  for (const char* r : kCoverReasons)
+    if (engine.gameTimeHeldBy(r)) return true;
+  return false;
+}
 
 // ---------------------------------------------------------------------------
 // Mediation SDK
@@ -105,6 +138,7 @@ void MediationSdk::Show(AdKind kind, const std::string& id) {
   }
   it->second.ready = false;
   it->second.showing = true;
+  CoverGame(kCoverReasons[0], true);
   if (kind == AdKind::Interstitial)
     Post("displayed", id, [this, id, info] { Interstitial.OnAdDisplayedEvent.Invoke(id, info); });
   else
@@ -141,6 +175,7 @@ bool MediationSdk::Close(AdKind kind, const std::string& id) {
   auto it = units_.find({kind, id});
   if (it == units_.end() || !it->second.showing) return false;
   it->second.showing = false;
+  CoverGame(kCoverReasons[0], AnyShowing());
   AdInfo info = Info(id);
   if (kind == AdKind::Rewarded) {
     AdReward reward{"test reward", 1};
@@ -157,6 +192,7 @@ bool MediationSdk::FailDisplay(AdKind kind, const std::string& id, int code, con
   auto it = units_.find({kind, id});
   if (it == units_.end() || !it->second.showing) return false;
   it->second.showing = false;
+  CoverGame(kCoverReasons[0], AnyShowing());
   AdInfo info = Info(id);
   AdErrorInfo err{code, message};
   if (kind == AdKind::Interstitial)
@@ -181,6 +217,7 @@ void InterstitialAd::Show() {
   if (destroyed_ || !loaded_ || showing_) return;  // not loaded: nothing happens
   loaded_ = false;
   showing_ = true;
+  CoverGame(kCoverReasons[1], true);
   auto self = shared_from_this();
   sdk_->Post("opening", *this, [self] { self->OnAdOpening.Invoke(self.get(), AdEventArgs{self->adUnitId_}); });
   sdk_->OnShowRequested(*this);
@@ -192,9 +229,11 @@ void InterstitialAd::Destroy() {
   destroyed_ = true;
   loading_ = loaded_ = false;
   sdk_->OnDestroyed(*this);
+  bool wasShowing = showing_;
   showing_ = false;
   auto& v = sdk_->ads_;
   v.erase(std::remove(v.begin(), v.end(), self), v.end());
+  if (wasShowing) CoverGame(kCoverReasons[1], sdk_->AnyShowing());
   ++sdk_->destroyed_;
 }
 
@@ -238,6 +277,7 @@ bool InterstitialSdk::FailLoad(InterstitialAd& ad, int code, const std::string& 
 bool InterstitialSdk::Close(InterstitialAd& ad) {
   if (ad.destroyed_ || !ad.showing_) return false;
   ad.showing_ = false;
+  CoverGame(kCoverReasons[1], AnyShowing());
   auto self = ad.shared_from_this();
   Post("closed", ad, [self] {
     if (!self->destroyed_) self->OnAdClosed.Invoke(self.get(), AdEventArgs{self->adUnitId_});

@@ -61,6 +61,11 @@ struct AdReward {
 enum class AdKind { Interstitial, Rewarded };
 const char* AdKindName(AdKind k);
 
+// A full-screen ad covers the game now. The engine's game clock is held and
+// the sound silent meanwhile (see ads.cpp); screen transitions that go on
+// behind a pause panel wait under an ad, which nobody can see through.
+bool AdCoversGame(const Engine& engine);
+
 enum class BannerPosition {
   TopLeft, TopCenter, TopRight, Centered, CenterLeft, CenterRight, BottomLeft, BottomCenter, BottomRight
 };

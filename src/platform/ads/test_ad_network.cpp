@@ -80,13 +80,13 @@ void TestAdNetwork::RequestLoad(bool second, AdKind kind, const std::string& uni
   };
   if (unit.empty()) return fail(ad_error::kInvalidAdUnit, "no ad unit id");
   if (!enabled()) return fail(ad_error::kNoFill, "no fill: test ads are off");
-  pending_.push_back({second, kind, unit, ad, engine_.time() + kLoadSeconds});
+  pending_.push_back({second, kind, unit, ad, engine_.realTime() + kLoadSeconds});
 }
 
 void TestAdNetwork::ShowCard(bool second, AdKind kind, const std::string& unit, std::shared_ptr<InterstitialAd> ad) {
   Card card;
   card.id = ++nextCard_;
-  card.shownAt = engine_.time();
+  card.shownAt = engine_.realTime();
   card.second = second;
   card.kind = kind;
   card.unit = unit;
@@ -170,7 +170,8 @@ void TestAdNetwork::DropCardsOf(const InterstitialAd& ad) {
 }
 
 void TestAdNetwork::Update(Engine& engine) {
-  double now = engine.time();
+  // Real time: the game's clock stands still while a card covers it.
+  double now = engine.realTime();
   // Loads that are due, in the order they were asked for.
   std::vector<PendingLoad> due;
   for (auto it = pending_.begin(); it != pending_.end();) {

@@ -1,5 +1,5 @@
 // The test-ad network: what the game talks to by default, as real SDKs do in
-// test mode. A load fills after kLoadSeconds of game time; a shown ad is a
+// test mode. A load fills after kLoadSeconds of real time; a shown ad is a
 // full-screen card marked "TEST AD" (a UI object tree above everything, kept
 // across scene changes) that closes on a tap on its close button, or by
 // itself after the auto-close time when one is set (headless runs).

@@ -16,6 +16,9 @@ class AudioDevice {
   virtual void Play(const AudioSource& source) = 0;
   virtual void Stop(const AudioSource& source) = 0;
   virtual void SetMute(const AudioSource&, bool) {}
+  // Silences everything while the game is covered (a full-screen ad) and
+  // resumes where each sound was; sounds started meanwhile wait too.
+  virtual void SetSuspended(bool) {}
 };
 
 class AudioSource : public Component {

@@ -174,6 +174,20 @@ void OpenAlAudio::Play(const AudioSource& s) {
   alSourcef(v->al, AL_GAIN, s.mute ? 0.0f : std::clamp(s.volume, 0.0f, 1.0f));
   alSourcei(v->al, AL_LOOPING, s.loop ? AL_TRUE : AL_FALSE);
   alSourcePlay(v->al);
+  if (suspended_) alSourcePause(v->al);  // heard once the cover goes
+}
+
+void OpenAlAudio::SetSuspended(bool suspended) {
+  if (suspended == suspended_) return;
+  suspended_ = suspended;
+  if (!context_) return;
+  // Nothing else pauses a voice, so every paused one was paused here.
+  for (auto& v : voices_) {
+    ALint state = 0;
+    alGetSourcei(v.al, AL_SOURCE_STATE, &state);
+    if (suspended && state == AL_PLAYING) alSourcePause(v.al);
+    if (!suspended && state == AL_PAUSED) alSourcePlay(v.al);
+  }
 }
 
 void OpenAlAudio::Stop(const AudioSource& s) {

@@ -30,6 +30,7 @@ class OpenAlAudio : public AudioDevice {
   void Play(const AudioSource& source) override;
   void Stop(const AudioSource& source) override;
   void SetMute(const AudioSource& source, bool mute) override;
+  void SetSuspended(bool suspended) override;
   // Voices playing now (for tests and the log).
   int playingVoices() const;
 
@@ -46,6 +47,7 @@ class OpenAlAudio : public AudioDevice {
   Voice* VoiceFor(const AudioSource& s, bool create);
   uint32_t BufferFor(const std::string& clip);
 
+  bool suspended_ = false;
   void* device_ = nullptr;
   void* context_ = nullptr;
   std::vector<Voice> voices_;
