@@ -84,19 +84,33 @@ TEST(LevelsSwipeRoom, EveryPinHandleCanBeSwiped) {
       ASSERT_NE(sprite, nullptr) << o.name() << ": the handle is not drawn";
       pf::Vec2 d = (to->position() - from->position()).xy().Normalized();
 
-      // The handle's drawn corners, and its leading point along the pull.
+      // The handle's drawn corners (its ring runs from the box's middle 1.24
+      // box widths toward the pull, plus the line's width), and its leading
+      // point along the pull.
       const pf::Vec2 h = sprite->size * 0.5f;
+      const float ringFar = -sprite->size.x * 1.4f, ringNear = sprite->size.x * 0.15f;
       float lead = -1e9f;
       pf::Vec2 leadPoint{};
       bool inside = true;
       std::ostringstream corners;
-      for (pf::Vec2 c : {pf::Vec2{-h.x, -h.y}, pf::Vec2{h.x, -h.y}, pf::Vec2{h.x, h.y}, pf::Vec2{-h.x, h.y}}) {
+      for (pf::Vec2 c : {pf::Vec2{ringFar, -h.y}, pf::Vec2{ringNear, -h.y}, pf::Vec2{ringNear, h.y}, pf::Vec2{ringFar, h.y}}) {
         pf::Vec2 w = handle->TransformPoint(c);
         corners << " (" << w.x << ", " << w.y << ")";
         inside = inside && w.x >= play.left - 1e-4f && w.x <= play.right + 1e-4f && w.y >= play.bottom - 1e-4f &&
                  w.y <= play.top + 1e-4f;
         float along = w.x * d.x + w.y * d.y;
         if (along > lead) lead = along, leadPoint = w;
+      }
+      // The arrow that shows the pull is on screen too.
+      if (auto* arrow = o.FindPath("Arrow")) {
+        if (auto* a = arrow->GetComponent<pf::SpriteRenderer>()) {
+          const pf::Vec2 ah = a->size * 0.5f;
+          for (pf::Vec2 c : {pf::Vec2{-ah.x, -ah.y}, pf::Vec2{ah.x, -ah.y}, pf::Vec2{ah.x, ah.y}, pf::Vec2{-ah.x, ah.y}}) {
+            pf::Vec2 w = arrow->TransformPoint(c);
+            EXPECT_TRUE(w.x >= screen.left && w.x <= screen.right && w.y >= screen.bottom && w.y <= play.top)
+                << o.name() << ": its arrow reaches (" << w.x << ", " << w.y << "), off the play area";
+          }
+        }
       }
       EXPECT_TRUE(inside) << o.name() << ": the handle is not wholly on screen under the HUD (above y = "
                           << kHudBottom << "):" << corners.str();

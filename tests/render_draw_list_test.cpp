@@ -148,7 +148,7 @@ TEST(RenderDrawList, FillAmountCutsTheImageFromTheRight) {
 }
 
 // A missing font says so once and draws no text; the rest of the frame is
-// drawn as usual. With the font, each glyph is a quad (and one for its shadow).
+// drawn as usual. With the font, each glyph is a quad (with its outline and shadow).
 TEST(RenderDrawList, MissingFontLogsOnceAndDrawsNoText) {
   auto e = NewEngine();
   std::string err;
@@ -170,7 +170,8 @@ TEST(RenderDrawList, MissingFontLogsOnceAndDrawsNoText) {
                                     [](const std::string& l) { return l.find("no font") != std::string::npos; }));
   EXPECT_EQ(fontLines, 1);
   EXPECT_EQ(a.vertices.size(), 0u);
-  EXPECT_EQ(b.vertices.size(), 3u * 2u * 4u);
+  // Three glyphs, each drawn as an eight-way ink outline, a shadow and itself.
+  EXPECT_EQ(b.vertices.size(), 3u * 10u * 4u);
 }
 
 // Shapes in content: a mistake names the file, the object and the field.

@@ -154,10 +154,19 @@ void FrameBuilder::DrawString(const std::string& text, float size, Color color, 
   size_t lines = 1 + size_t(std::count(text.begin(), text.end(), '\n'));
   float blockH = lineH * float(lines);
   float baseline = blockH * 0.5f - font_.ascent() * k;
+  // Light text gets a thin ink outline and a soft drop below it, so it reads
+  // on any background (a pale sky, a bright button): at least 4.5:1 at its
+  // edge. Dark text keeps just the shadow.
+  const bool light = color.r + color.g + color.b > 1.8f;
   Color shadow{0, 0, 0, 0.35f * color.a};
-  for (int pass = withShadow ? 0 : 1; pass < 2; ++pass) {
-    Vec2 shift = pass == 0 ? Vec2{size * 0.05f, -size * 0.06f} : Vec2{0, 0};
-    uint32_t rgba = PackColor(pass == 0 ? shadow : color);
+  Color ink{0.16f, 0.1f, 0.2f, 0.9f * color.a};
+  const float o = std::max(1.0f, size * 0.045f);
+  const Vec2 rings[] = {{o, 0}, {-o, 0}, {0, o}, {0, -o}, {o * 0.7f, o * 0.7f}, {-o * 0.7f, o * 0.7f},
+                        {o * 0.7f, -o * 0.7f}, {-o * 0.7f, -o * 0.7f}};
+  const int outlinePasses = withShadow && light ? 8 : 0;
+  for (int pass = withShadow ? -outlinePasses : 1; pass < 2; ++pass) {
+    Vec2 shift = pass < 0 ? rings[-pass - 1] : pass == 0 ? Vec2{size * 0.05f, -size * 0.06f} : Vec2{0, 0};
+    uint32_t rgba = PackColor(pass < 0 ? ink : pass == 0 ? shadow : color);
     size_t begin = 0;
     float y = baseline;
     while (begin <= text.size()) {
