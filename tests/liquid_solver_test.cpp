@@ -15,8 +15,8 @@ namespace {
 
 using mechtest::World;
 
-const char* kWater = "templates/props/WaterParticle";
-const char* kLava = "templates/props/LavaParticle";
+const char* kWater = "templates/props/WaterDrop";
+const char* kLava = "templates/props/LavaDrop";
 
 std::string Spawner(const std::string& name, const char* drop, float x, float y, int n) {
   return R"({"name": ")" + name + R"(", "instance": "templates/mechanisms/WaterSpawner", "position": [)" +

@@ -18,7 +18,7 @@ namespace {
 std::vector<float> DropSpeeds(World& w) {
   std::vector<float> v;
   for (pf::LiquidDrop* d : pf::LiquidDrops(w.engine()))
-    if (auto* rb = d->gameObject().GetComponent<pf::Rigidbody2D>()) v.push_back(rb->velocity().Length());
+    v.push_back(d->velocity().Length());
   std::sort(v.begin(), v.end());
   return v;
 }
@@ -118,18 +118,19 @@ TEST(MechanismsLiquidPackage, HeapPouredIntoAClosedBoxStaysInIt) {
 }
 
 TEST(MechanismsLiquidPackage, PoolSettlesHeldByAPinThenFlowsDownWithoutLeaking) {
-  World w("pool.json", "at 4 swipe \"Pin 1\" left 0.3");
+  // The pour settles in about 4 s; the pin goes 4 s later.
+  World w("pool.json", "at 8 swipe \"Pin 1\" left 0.3");
   const Box tank{-3.0f, 3.0f, -6.0f, 6.5f};
   const Box above{-3.0f, 3.0f, 0.12f, 6.5f};  // above the pin's bar
   float worstEarly = 0;
-  while (w.engine().time() < 3.9) {
+  while (w.engine().time() < 7.9) {
     w.engine().Step();
     worstEarly = std::max(worstEarly, float(DropsOutside(w, above)));
   }
   EXPECT_EQ(worstEarly, 0) << "drops leaked past the pin";
   ExpectStill(w);
   int outside = 0;
-  while (w.engine().time() < 10) {
+  while (w.engine().time() < 16) {
     w.engine().Step();
     outside = std::max(outside, DropsOutside(w, tank));
   }

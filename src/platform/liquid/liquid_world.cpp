@@ -330,7 +330,15 @@ void LiquidWorld::Relax() {
       dx_[pr.i] -= dir * (D * b.mass / total);
       dx_[pr.j] += dir * (D * a.mass / total);
     }
-    for (size_t m = 0; m < n; ++m) slots_[m].x += dx_[m];
+    // A pass moves a drop at most a quarter of its radius: a squeezed
+    // corner cannot shoot a jet out of nothing.
+    for (size_t m = 0; m < n; ++m) {
+      Vec2 d = dx_[m];
+      float cap = 0.25f * slots_[m].r;
+      float l2 = Dot(d, d);
+      if (l2 > cap * cap) d = d * (cap / std::sqrt(l2));
+      slots_[m].x += d;
+    }
   }
 }
 
