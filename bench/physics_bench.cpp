@@ -8,6 +8,7 @@
 #include <map>
 #include "game/game.h"
 #include "platform/physics/physics.h"
+#include "platform/physics/physics_internal.h"
 #include "platform/scene/engine.h"
 
 namespace {
@@ -38,7 +39,7 @@ struct EngineWorld {
       o->SetPosition({-hw + 0.5f + (i % cols) * kRadius * 2.2f, kRadius + (i / cols) * kRadius * 2.2f, 0});
       auto* rb = o->AddComponent<pf::Rigidbody2D>();
       rb->allowSleep = false;
-      rb->body()->SetSleepingAllowed(false);
+      B2BodyOf(*rb)->SetSleepingAllowed(false);
       auto* c = o->AddComponent<pf::CircleCollider2D>();
       c->radius = kRadius;
       c->Rebuild();

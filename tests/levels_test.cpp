@@ -5,7 +5,6 @@
 // apart, floors and walls the hero's probes can see, nothing outside the
 // screen and nothing but the frame's walls in the HUD band.
 #include <gtest/gtest.h>
-#include <box2d/box2d.h>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -294,17 +293,11 @@ TEST_P(LevelsPlay, ContentIsSound) {
     const bool frameWall = o.CompareTag("Ground") && std::fabs(o.position().x) >= 4.0f;
     for (auto& c : o.components()) {
       auto* col = dynamic_cast<pf::Collider2D*>(c.get());
-      if (!col || !col->attachedRigidbody() || !col->attachedRigidbody()->body()) continue;
-      for (b2Fixture* f = col->attachedRigidbody()->body()->GetFixtureList(); f; f = f->GetNext()) {
-        if (reinterpret_cast<pf::Collider2D*>(f->GetUserData().pointer) != col) continue;
-        b2AABB box;
-        f->GetShape()->ComputeAABB(&box, f->GetBody()->GetTransform(), 0);
-        EXPECT_TRUE(Inside(box.lowerBound.x, box.lowerBound.y) && Inside(box.upperBound.x, box.upperBound.y))
-            << o.PathName() << " reaches [" << box.lowerBound.x << ", " << box.lowerBound.y << "] - ["
-            << box.upperBound.x << ", " << box.upperBound.y << "]";
-        EXPECT_TRUE(frameWall || box.upperBound.y <= kHudBottom)
-            << o.PathName() << " reaches into the HUD band, up to y = " << box.upperBound.y;
-      }
+      pf::Vec2 lo, hi;
+      if (!col || !col->Bounds(lo, hi)) continue;
+      EXPECT_TRUE(Inside(lo.x, lo.y) && Inside(hi.x, hi.y))
+          << o.PathName() << " reaches [" << lo.x << ", " << lo.y << "] - [" << hi.x << ", " << hi.y << "]";
+      EXPECT_TRUE(frameWall || hi.y <= kHudBottom) << o.PathName() << " reaches into the HUD band, up to y = " << hi.y;
     }
   });
 }

@@ -118,7 +118,7 @@ void RelaxDrops(Engine& engine, const std::vector<LiquidDrop*>& drops) {
   for (LiquidDrop* d : drops) {
     auto* rb = d->gameObject().GetComponent<Rigidbody2D>();
     float r = d->worldRadius();
-    if (!rb || !rb->body() || r <= 0 || !d->gameObject().activeInHierarchy()) continue;
+    if (!rb || !rb->hasBody() || r <= 0 || !d->gameObject().activeInHierarchy()) continue;
     heap.push_back({rb->position(), r, d->gameObject().layer()});
     which.push_back(d);
     own.push_back(rb->gameObject().id());

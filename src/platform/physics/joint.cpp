@@ -3,6 +3,7 @@
 #include <cmath>
 #include "platform/content/template.h"
 #include "platform/physics/physics.h"
+#include "platform/physics/physics_internal.h"
 #include "platform/scene/engine.h"
 
 namespace pf {
@@ -53,16 +54,16 @@ void Joint2D::Rebuild() {
     engine().log().Write("object \"" + self.PathName() + "\", " + typeName() + ": " + what);
   };
   Rigidbody2D* mine = BodyOf(self);
-  if (!mine || !mine->body()) return problem("needs a body on its object or a parent");
+  if (!mine || !B2BodyOf(*mine)) return problem("needs a body on its object or a parent");
   b2World* world = engine().physics().world();
   world->SetDestructionListener(&Goodbye());
-  Ends ends{world, nullptr, mine->body(), {}, self.TransformPoint(anchor)};
+  Ends ends{world, nullptr, B2BodyOf(*mine), {}, self.TransformPoint(anchor)};
   GameObject* other = connectedBody.get();
   if (other) {
     Rigidbody2D* theirs = BodyOf(*other);
-    if (!theirs || !theirs->body()) return problem("connectedBody \"" + other->PathName() + "\" has no body");
+    if (!theirs || !B2BodyOf(*theirs)) return problem("connectedBody \"" + other->PathName() + "\" has no body");
     if (theirs == mine) return problem("connectedBody is its own body");
-    ends.a = theirs->body();
+    ends.a = B2BodyOf(*theirs);
     ends.anchorA = autoConfigureConnectedAnchor ? ends.anchorB : other->TransformPoint(connectedAnchor);
   } else {
     b2BodyDef bd;  // static, at the origin: world space is its space

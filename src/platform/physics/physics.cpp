@@ -36,13 +36,15 @@ inline Rigidbody2D* BodyOf(const b2Body* b) {
 
 // Kinematic bodies moved by code travel to their target during the next step
 // instead of jumping there, so what they push is pushed, not tunnelled.
-struct KinematicTarget { b2Body* body; b2Vec2 pos; float angle; };
+struct Physics::KinematicMoves {
+  struct Move { b2Body* body; b2Vec2 pos; float angle; };
+  std::vector<Move> moves;
+};
 
-struct Physics::Listener : public b2ContactListener, public b2ContactFilter {
+struct Physics::ContactListener : public b2ContactListener, public b2ContactFilter {
   Physics* physics;
   struct Begin { Ref<Collider2D> a, b; };
   std::vector<Begin> begins;
-  std::vector<KinematicTarget> targets;
   // Touching fixture pairs per collider pair: a capsule or an edge chain is
   // several fixtures, but one collider touching another is one contact.
   std::map<std::pair<uintptr_t, uintptr_t>, int> touching;
@@ -81,7 +83,8 @@ struct Physics::Listener : public b2ContactListener, public b2ContactFilter {
 
 Physics::Physics(Engine& engine) : engine_(engine) {
   world_ = std::make_unique<b2World>(b2Vec2(0, -9.81f));
-  listener_ = std::make_unique<Listener>();
+  listener_ = std::make_unique<ContactListener>();
+  kinematicMoves_ = std::make_unique<KinematicMoves>();
   listener_->physics = this;
   world_->SetContactListener(listener_.get());
   world_->SetContactFilter(listener_.get());
@@ -109,42 +112,91 @@ b2Body* Physics::CreateBody(GameObject& owner, BodyType type) {
 }
 
 void Physics::DestroyBody(b2Body* b) {
-  listener_->targets.erase(std::remove_if(listener_->targets.begin(), listener_->targets.end(),
-                                          [b](auto& t) { return t.body == b; }),
-                           listener_->targets.end());
+  auto& moves = kinematicMoves_->moves;
+  moves.erase(std::remove_if(moves.begin(), moves.end(), [b](auto& t) { return t.body == b; }), moves.end());
   world_->DestroyBody(b);
 }
 
 void Physics::BodyFollowsObject(GameObject& o) {
   auto* rb = o.GetComponent<Rigidbody2D>();
   if (!rb || !rb->body_) return;
-  b2Body* b = rb->body_;
-  Vec3 p = o.position();
-  float angle = o.rotation() * kDegToRad;
-  if (rb->implicit_ && b->GetType() == b2_staticBody) b->SetType(b2_kinematicBody);
+  MoveBody(*rb, o.position().xy(), o.rotation());
+}
+
+void Physics::MoveBody(Rigidbody2D& rb, Vec2 position, float degrees) {
+  b2Body* b = rb.body_;
+  if (!b) return;
+  float angle = degrees * kDegToRad;
+  // Level geometry that code moves becomes kinematic, so it sweeps.
+  if (rb.implicit_ && b->GetType() == b2_staticBody) b->SetType(b2_kinematicBody);
   if (b->GetType() == b2_kinematicBody && b->IsEnabled()) {
-    for (auto& t : listener_->targets)
-      if (t.body == b) { t.pos = B(p.xy()); t.angle = angle; return; }
-    listener_->targets.push_back({b, B(p.xy()), angle});
+    for (auto& t : kinematicMoves_->moves)
+      if (t.body == b) { t.pos = B(position); t.angle = angle; return; }
+    kinematicMoves_->moves.push_back({b, B(position), angle});
     return;
   }
-  b->SetTransform(B(p.xy()), angle);
+  b->SetTransform(B(position), angle);
   b->SetAwake(true);
 }
 
+// ---------------------------------------------------------------------------
+// Scene hooks
+
+void Physics::OnObjectsCreated(const std::vector<GameObject*>& created) {
+  for (auto* o : created)
+    for (auto& c : o->components_)
+      if (auto* rb = dynamic_cast<Rigidbody2D*>(c.get())) SetUpBody(*rb);
+  for (auto* o : created)
+    for (size_t i = 0; i < o->components_.size(); ++i)
+      if (auto* col = dynamic_cast<Collider2D*>(o->components_[i].get())) col->Attach();
+  for (auto* o : created)
+    for (auto& c : o->components_)
+      if (auto* rb = dynamic_cast<Rigidbody2D*>(c.get())) ApplyMass(*rb);
+}
+
+void Physics::OnComponentAdded(Component& c) {
+  if (auto* rb = dynamic_cast<Rigidbody2D*>(&c)) {
+    SetUpBody(*rb);
+    ApplyMass(*rb);
+  }
+  if (auto* col = dynamic_cast<Collider2D*>(&c)) col->Attach();
+}
+
+void Physics::OnObjectActiveChanged(GameObject& o) {
+  bool on = o.activeInHierarchy();
+  for (auto& c : o.components_)
+    if (auto* rb = dynamic_cast<Rigidbody2D*>(c.get()))
+      if (rb->body_) rb->body_->SetEnabled(on);
+}
+
+void Physics::OnObjectMoved(GameObject& o) {
+  for (auto& c : o.components_)
+    if (auto* rb = dynamic_cast<Rigidbody2D*>(c.get()))
+      if (rb->body_) BodyFollowsObject(o);
+}
+
+void Physics::OnObjectDestroyed(GameObject& o) {
+  // Bodies go before the object so Box2D's end-contact calls still find it.
+  for (auto& c : o.components_)
+    if (auto* col = dynamic_cast<Collider2D*>(c.get())) col->Detach();
+  for (auto& c : o.components_)
+    if (auto* rb = dynamic_cast<Rigidbody2D*>(c.get()))
+      if (rb->body_) { DestroyBody(rb->body_); rb->body_ = nullptr; }
+}
+
 void Physics::Step(float dt) {
-  for (auto& t : listener_->targets) {
+  for (auto& t : kinematicMoves_->moves) {
     b2Vec2 d = t.pos - t.body->GetPosition();
     t.body->SetLinearVelocity((1.0f / dt) * d);
     t.body->SetAngularVelocity((t.angle - t.body->GetAngle()) / dt);
   }
   world_->Step(dt, velocityIterations, positionIterations);
-  for (auto& t : listener_->targets) {
+  for (auto& t : kinematicMoves_->moves) {
     t.body->SetTransform(t.pos, t.angle);
     t.body->SetLinearVelocity({0, 0});
     t.body->SetAngularVelocity(0);
   }
-  listener_->targets.clear();
+  kinematicMoves_->moves.clear();
   if (companion_) companion_->Step(dt);
 }
 
@@ -211,7 +263,7 @@ bool WantsStay(Collider2D* c) {
 
 void Physics::DeliverContacts() {
   // First contacts, in the order Box2D found them; A's side, then B's.
-  std::vector<Listener::Begin> begins;
+  std::vector<ContactListener::Begin> begins;
   begins.swap(listener_->begins);
   for (auto& e : begins) {
     Collider2D* a = e.a.get();
@@ -232,7 +284,7 @@ void Physics::DeliverContacts() {
     if (!a || !b) continue;
     if (!a->stayListener_ && !b->stayListener_) continue;
     bool multi = a->fixtures_.size() > 1 || b->fixtures_.size() > 1;
-    if (!multi || seen.insert(Listener::Key(a, b)).second) stays.emplace_back(a, b);
+    if (!multi || seen.insert(ContactListener::Key(a, b)).second) stays.emplace_back(a, b);
   }
   for (auto& [ra, rbb] : stays) {
     Collider2D* a = ra.get();
@@ -372,7 +424,7 @@ Vec2 Rigidbody2D::position() const { return body_ ? V(body_->GetPosition()) : ga
 bool Rigidbody2D::IsAwake() const { return body_ && body_->IsAwake(); }
 
 void Physics::SetUpBody(Rigidbody2D& rb) {
-  if (rb.body()) return;
+  if (rb.body_) return;
   b2Body* b = CreateBody(rb.gameObject(), rb.bodyType);
   b->SetLinearDamping(rb.linearDrag);
   b->SetAngularDamping(rb.angularDrag);
@@ -385,7 +437,7 @@ void Physics::SetUpBody(Rigidbody2D& rb) {
 }
 
 void Physics::ApplyMass(Rigidbody2D& rb) {
-  b2Body* b = rb.body();
+  b2Body* b = rb.body_;
   if (!b || b->GetType() != b2_dynamicBody) return;
   b->ResetMassData();
   if (rb.mass > 0) {
@@ -417,9 +469,9 @@ void Collider2D::Attach() {
     rb = gameObject().AddComponent<Rigidbody2D>();
     rb->bodyType = BodyType::Static;
     rb->implicit_ = true;
-    if (rb->body()) rb->body()->SetType(b2_staticBody);
+    if (rb->body_) rb->body_->SetType(b2_staticBody);
   }
-  if (!rb->body()) engine().physics().SetUpBody(*rb);
+  if (!rb->body_) engine().physics().SetUpBody(*rb);
   body_ = rb;
   gameObject().attachedBody_ = rb;
   GameObject& bodyObj = rb->gameObject();
@@ -432,7 +484,7 @@ void Collider2D::Attach() {
     return Vec2{cs * w.x - sn * w.y, sn * w.x + cs * w.y};
   };
   Vec3 s = self.lossyScale();
-  BuildFixtures(rb->body(), toBody, {std::fabs(s.x), std::fabs(s.y)});
+  BuildFixtures(rb->body_, toBody, {std::fabs(s.x), std::fabs(s.y)});
   Physics::ApplyMass(*rb);
   RefreshStay();
 }
@@ -442,11 +494,11 @@ void Collider2D::RefreshStay() {
 }
 
 void Collider2D::Detach() {
-  if (body_ && body_->body()) {
-    for (b2Fixture* f : fixtures_) body_->body()->DestroyFixture(f);
+  if (body_ && body_->body_) {
+    for (b2Fixture* f : fixtures_) body_->body_->DestroyFixture(f);
   }
   fixtures_.clear();
-  if (body_ && &body_->gameObject() != &gameObject() && body_->body()) Physics::ApplyMass(*body_);
+  if (body_ && &body_->gameObject() != &gameObject() && body_->body_) Physics::ApplyMass(*body_);
   body_ = nullptr;
 }
 
@@ -461,6 +513,25 @@ bool Collider2D::OverlapPoint(Vec2 p) const {
   for (b2Fixture* f : fixtures_)
     if (f->TestPoint(B(p))) return true;
   return false;
+}
+
+bool Collider2D::Bounds(Vec2& lo, Vec2& hi) const {
+  bool any = false;
+  for (b2Fixture* f : fixtures_) {
+    for (int child = 0; child < f->GetShape()->GetChildCount(); ++child) {
+      // A disabled body has no broad-phase proxies: its box is computed.
+      b2AABB box;
+      if (f->GetBody()->IsEnabled()) box = f->GetAABB(child);
+      else f->GetShape()->ComputeAABB(&box, f->GetBody()->GetTransform(), child);
+      if (!any) { lo = V(box.lowerBound); hi = V(box.upperBound); }
+      else {
+        lo = {std::min(lo.x, box.lowerBound.x), std::min(lo.y, box.lowerBound.y)};
+        hi = {std::max(hi.x, box.upperBound.x), std::max(hi.y, box.upperBound.y)};
+      }
+      any = true;
+    }
+  }
+  return any;
 }
 
 void Collider2D::AddFixture(b2Body* body, const void* shapeDef) {

@@ -1,5 +1,10 @@
 // 2D rigid-body physics on Box2D: bodies, colliders, ray casts against named
 // layers, contact notifications and collision switches between layers.
+//
+// Box2D stays inside this folder: the rest of the engine and the game use
+// the calls below, and the scene tells physics what happened to its objects
+// through the scene hooks (created, activated, moved, destroyed). Code that
+// must reach the Box2D objects behind a body includes physics_internal.h.
 #pragma once
 #include <memory>
 #include <vector>
@@ -44,11 +49,12 @@ class Rigidbody2D : public Component {
   void AddForce(Vec2 f, ForceMode mode = ForceMode::Force);
   void SetBodyType(BodyType t);
   Vec2 position() const;
-  b2Body* body() const { return body_; }
+  bool hasBody() const { return body_ != nullptr; }  // built and in the world
   bool IsAwake() const;
 
  private:
   friend class Physics;
+  friend struct PhysicsInternal;
   friend class Collider2D;
   friend class GameObject;
   friend class Engine;
@@ -69,6 +75,11 @@ class Collider2D : public Component {
   void OnDestroy() override;
   Rigidbody2D* attachedRigidbody() const { return body_; }
   bool OverlapPoint(Vec2 worldPoint) const;
+  // The box the broad phase keeps around this collider's shapes, in world
+  // units: where they are now and, for a body that moved, where they were
+  // when the last step began; for an inactive object, where it is. False
+  // when the collider has no shape.
+  bool Bounds(Vec2& lo, Vec2& hi) const;
   void Rebuild();  // after a change of shape, scale or offset
   void Attach();   // engine internal: builds the fixtures on the nearest body
   void Detach();
@@ -166,25 +177,47 @@ class Physics {
   void SetCompanion(std::unique_ptr<PhysicsCompanion> c);
   PhysicsCompanion* companion() const { return companion_.get(); }
 
+  // Moves a kinematic body to a place during the next step, so what it
+  // pushes is pushed, not tunnelled; other bodies are placed at once.
+  void MoveBody(Rigidbody2D& rb, Vec2 position, float degrees);
+
+  // Scene hooks: the scene tells physics what happened to its objects.
+  // Bodies of new objects are built, then their colliders, then the masses,
+  // so a collider finds its body and a body weighs all its colliders.
+  void OnObjectsCreated(const std::vector<GameObject*>& created);
+  void OnComponentAdded(Component& c);       // a body or collider added later
+  void OnObjectActiveChanged(GameObject& o);  // its bodies follow activeInHierarchy
+  void OnObjectMoved(GameObject& o);          // its body follows the transform
+  void OnObjectDestroyed(GameObject& o);      // colliders, then bodies, go
+  void OnLayerChanged(int oldLayer, int newLayer) { RefilterLayer(oldLayer); RefilterLayer(newLayer); }
+
   // Engine internal.
   b2World* world() const { return world_.get(); }
   void Step(float dt);          // advances the world and delivers contacts
   void SyncTransforms();        // moves objects to their bodies
   void DeliverContacts();       // first-contact, then in-contact calls
   void RefilterLayer(int layer);
+  int velocityIterations = 8;
+  int positionIterations = 3;
+
+ private:
+  friend class Collider2D;
+  friend struct PhysicsInternal;
   b2Body* CreateBody(GameObject& owner, BodyType type);
   void DestroyBody(b2Body* b);
   void BodyFollowsObject(GameObject& o);
   void SetUpBody(Rigidbody2D& rb);
   static void ApplyMass(Rigidbody2D& rb);
-  int velocityIterations = 8;
-  int positionIterations = 3;
-  struct Listener;
 
- private:
+  // Contact calls and the layer filter, between Box2D and our colliders.
+  struct ContactListener;
+  // Kinematic bodies on their way to a place during the next step.
+  struct KinematicMoves;
+
   Engine& engine_;
   std::unique_ptr<b2World> world_;
-  std::unique_ptr<Listener> listener_;
+  std::unique_ptr<ContactListener> listener_;
+  std::unique_ptr<KinematicMoves> kinematicMoves_;
   std::unique_ptr<PhysicsCompanion> companion_;
   uint32_t collides_[kLayerCount];  // bit b of entry a: layers a and b collide
 };

@@ -1,5 +1,6 @@
 #include "platform/physics/world_shapes.h"
 #include <box2d/box2d.h>
+#include "platform/physics/physics_internal.h"
 #include "platform/scene/game_object.h"
 
 namespace pf {
@@ -96,7 +97,7 @@ void QueryWorldShapes(Physics& physics, Vec2 lo, Vec2 hi, std::vector<WorldShape
 
 BodyState ReadBodyState(const Rigidbody2D& rb) {
   BodyState s;
-  const b2Body* b = rb.body();
+  const b2Body* b = B2BodyOf(rb);
   if (!b) return s;
   const b2Transform& xf = b->GetTransform();
   s.position = V(xf.p);
@@ -116,7 +117,7 @@ BodyState ReadBodyState(const Rigidbody2D& rb) {
 }
 
 void ApplyImpulseAt(Rigidbody2D& rb, Vec2 impulse, Vec2 point) {
-  b2Body* b = rb.body();
+  b2Body* b = B2BodyOf(rb);
   if (!b || b->GetType() != b2_dynamicBody) return;
   b->ApplyLinearImpulse({impulse.x, impulse.y}, {point.x, point.y}, true);
 }

@@ -142,15 +142,7 @@ void Engine::MarkDestroy(GameObject* o) {
 void Engine::ReallyDestroy(GameObject* o) {
   for (auto& c : o->components_)
     if (c->awoken_) c->OnDestroy();
-  // Bodies go before the object so Box2D's end-contact calls still find it.
-  for (auto& c : o->components_) {
-    if (auto* col = dynamic_cast<Collider2D*>(c.get())) col->Detach();
-  }
-  for (auto& c : o->components_) {
-    if (auto* rb = dynamic_cast<Rigidbody2D*>(c.get())) {
-      if (rb->body_) { physics_->DestroyBody(rb->body_); rb->body_ = nullptr; }
-    }
-  }
+  physics_->OnObjectDestroyed(*o);
 }
 
 void Engine::FlushDestroyed() {

@@ -87,16 +87,7 @@ GameObject* Engine::InstantiateNodes(const Template& t, const std::vector<const 
     }
   }
 
-  // Bodies, then colliders on them.
-  for (auto* o : b.created)
-    for (auto& c : o->components_)
-      if (auto* rb = dynamic_cast<Rigidbody2D*>(c.get())) physics_->SetUpBody(*rb);
-  for (auto* o : b.created)
-    for (size_t i = 0; i < o->components_.size(); ++i)
-      if (auto* col = dynamic_cast<Collider2D*>(o->components_[i].get())) col->Attach();
-  for (auto* o : b.created)
-    for (auto& c : o->components_)
-      if (auto* rb = dynamic_cast<Rigidbody2D*>(c.get())) Physics::ApplyMass(*rb);
+  physics_->OnObjectsCreated(b.created);
   instantiating_ = outer;
 
   // Awake, parents before children; inactive objects wake when first activated.
@@ -124,11 +115,7 @@ GameObject* Engine::Instantiate(GameObject* original, Vec3 position, float rotat
 
 void Engine::SetUpComponent(Component* c) {
   GameObject& o = c->gameObject();
-  if (auto* rb = dynamic_cast<Rigidbody2D*>(c)) {
-    physics_->SetUpBody(*rb);
-    Physics::ApplyMass(*rb);
-  }
-  if (auto* col = dynamic_cast<Collider2D*>(c)) col->Attach();
+  physics_->OnComponentAdded(*c);
   if (o.activeInHierarchy()) AwakeComponent(c);
   else o.awakePending_ = true;
 }

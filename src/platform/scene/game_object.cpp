@@ -1,5 +1,4 @@
 #include "platform/scene/game_object.h"
-#include <box2d/box2d.h>
 #include <algorithm>
 #include <cmath>
 #include "platform/core/check.h"
@@ -20,8 +19,7 @@ void GameObject::SetLayer(int l) {
   int old = layer_;
   layer_ = l;
   if (attachedBody_ || GetComponent<Collider2D>()) {
-    engine_->physics().RefilterLayer(old);
-    engine_->physics().RefilterLayer(l);
+    engine_->physics().OnLayerChanged(old, l);
   }
 }
 
@@ -41,10 +39,7 @@ void GameObject::SetActive(bool a) {
 void GameObject::ActiveChanged() {
   // Bodies of the subtree follow the effective active state.
   std::function<void(GameObject*)> visit = [&](GameObject* g) {
-    bool on = g->activeInHierarchy();
-    for (auto& c : g->components_)
-      if (auto* rb = dynamic_cast<Rigidbody2D*>(c.get()))
-        if (rb->body()) rb->body()->SetEnabled(on);
+    engine_->physics().OnObjectActiveChanged(*g);
     for (auto* ch : g->children_) visit(ch);
   };
   visit(this);
@@ -166,9 +161,7 @@ void GameObject::SetRotation(float d) {
 
 void GameObject::TransformChanged() {
   std::function<void(GameObject*)> visit = [&](GameObject* g) {
-    for (auto& c : g->components_)
-      if (auto* rb = dynamic_cast<Rigidbody2D*>(c.get()))
-        if (rb->body()) engine_->physics().BodyFollowsObject(*g);
+    engine_->physics().OnObjectMoved(*g);
     for (auto* ch : g->children_) visit(ch);
   };
   visit(this);

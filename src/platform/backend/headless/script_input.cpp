@@ -1,6 +1,5 @@
 #include "platform/backend/headless/script_input.h"
 #include <algorithm>
-#include <box2d/box2d.h>
 #include <fstream>
 #include <sstream>
 #include "platform/core/read_file.h"
@@ -132,21 +131,8 @@ bool ScriptInput::TargetPixel(const std::string& name, Vec2& pixel) {
     return nullptr;
   };
   if (Collider2D* c = firstCollider(o)) {
-    if (c->attachedRigidbody() && c->attachedRigidbody()->body()) {
-      float lx = 0, ly = 0, ux = 0, uy = 0;
-      bool any = false;
-      for (b2Fixture* f = c->attachedRigidbody()->body()->GetFixtureList(); f; f = f->GetNext()) {
-        if (reinterpret_cast<Collider2D*>(f->GetUserData().pointer) != c) continue;
-        const b2AABB& fb = f->GetAABB(0);
-        if (!any) { lx = fb.lowerBound.x; ly = fb.lowerBound.y; ux = fb.upperBound.x; uy = fb.upperBound.y; }
-        else {
-          lx = std::min(lx, fb.lowerBound.x); ly = std::min(ly, fb.lowerBound.y);
-          ux = std::max(ux, fb.upperBound.x); uy = std::max(uy, fb.upperBound.y);
-        }
-        any = true;
-      }
-      if (any) point = {(lx + ux) * 0.5f, (ly + uy) * 0.5f};
-    }
+    Vec2 lo, hi;
+    if (c->Bounds(lo, hi)) point = {(lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f};
   }
   pixel = cam->WorldToScreenPoint(point);
   return true;

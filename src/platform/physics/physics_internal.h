@@ -1,0 +1,18 @@
+// Inside the physics folder, and for the liquid code beside it, only: the
+// Box2D objects behind our bodies. Everything else uses physics.h, which
+// hands out no Box2D pointer.
+#pragma once
+#include <box2d/box2d.h>
+#include "platform/physics/physics.h"
+
+namespace pf {
+
+struct PhysicsInternal {
+  static b2Body* Body(const Rigidbody2D& rb) { return rb.body_; }
+  static b2World* World(const Physics& p) { return p.world_.get(); }
+};
+
+// The Box2D body of `rb`; null before it is built and after it is gone.
+inline b2Body* B2BodyOf(const Rigidbody2D& rb) { return PhysicsInternal::Body(rb); }
+
+}  // namespace pf
