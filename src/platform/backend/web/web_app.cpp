@@ -34,6 +34,11 @@ class HookTrace : public TraceSink {
   void Emit(const Json& event) override { web::PublishTraceLine(event.dump()); }
 };
 
+class WebHaptics : public Haptics {
+ public:
+  void Vibrate(int milliseconds) override { web::Vibrate(milliseconds); }
+};
+
 // A capture marks that a picture is on its way to the shots folder.
 class WebCapture : public ScreenCapture {
  public:
@@ -53,7 +58,9 @@ struct WebSession {
   DesktopWindow window;
   GlRenderer renderer;  // uses the window's context: goes before it
   std::unique_ptr<OpenAlAudio> audio;
+  WebHaptics haptics;
   std::unique_ptr<WebPrefStore> prefs;
+  MemoryPrefStore levelPrefs;
   FrameBuilder builder;
   std::unique_ptr<Engine> engine;
   std::unique_ptr<WebCapture> capture;
@@ -81,8 +88,16 @@ EM_JS(void, pf_js_install_locate, (), {
   };
 });
 
-EM_JS(void, pf_js_publish_state, (const char* scenePtr, double time, double realTime, int held, int saving), {
+// ?level=N in the address: that level straight away, on a save of its own
+// in memory (benchmarks and tries; the player's save is left alone).
+EM_JS(int, pf_js_level_asked, (), {
+  var m = /[?&]level=([0-9]+)/.exec(location.search);
+  return m ? Number(m[1]) : 0;
+});
+
+EM_JS(void, pf_js_publish_state, (const char* scenePtr, double time, double realTime, int held, int saving, double frame), {
   var hook = window.pinfall || (window.pinfall = {});
+  hook.frame = frame;
   hook.scene = UTF8ToString(scenePtr);
   hook.time = time;
   hook.realTime = realTime;
@@ -138,7 +153,7 @@ void Frame(void* arg) {
   s.first = false;
   if (s.hook)
     pf_js_publish_state(e.sceneName().c_str(), e.time(), e.realTime(), e.gameTimeHeld() ? 1 : 0,
-                        web::SavesPending() ? 1 : 0);
+                        web::SavesPending() ? 1 : 0, double(e.frameCount()));
 }
 
 void Start(WebSession* session) {
@@ -174,19 +189,32 @@ void Start(WebSession* session) {
   e.SetScreenCapture(s.capture.get());
   e.log().Write("pinfall: " + s.renderer.description() + " in the browser");
 
-  s.prefs = std::make_unique<WebPrefStore>(o.saveDir + "/prefs.json", [&e](const std::string& l) { e.log().Write(l); });
-  e.SetPrefs(s.prefs.get());
+  int level = pf_js_level_asked();
+  std::string scene = o.scene;
+  if (level > 0) {
+    for (auto [k, v] : {std::pair<const char*, int>{"StartGame", 1}, {"Coin", 200}, {"Life", 3}, {"Sound", 1},
+                        {"Music", 1}, {"Vir", 1}})
+      s.levelPrefs.SetInt(k, v);
+    s.levelPrefs.SetInt("LockLevel", level);
+    s.levelPrefs.SetInt("CurrentLevel", level);
+    e.SetPrefs(&s.levelPrefs);
+    scene = "MainGame";
+  } else {
+    s.prefs = std::make_unique<WebPrefStore>(o.saveDir + "/prefs.json", [&e](const std::string& l) { e.log().Write(l); });
+    e.SetPrefs(s.prefs.get());
+  }
   if (s.hook)
-    s.prefs->onWrite = [&e](const std::string& k, int32_t v) { e.Trace({{"ev", "pref"}, {"key", k}, {"value", v}}); };
+    e.prefs().onWrite = [&e](const std::string& k, int32_t v) { e.Trace({{"ev", "pref"}, {"key", k}, {"value", v}}); };
   s.audio = std::make_unique<OpenAlAudio>([&e](const std::string& l) { e.log().Write(l); });
   s.audio->LoadSounds(o.contentDir);
   e.SetAudioDevice(s.audio.get());
+  e.SetHaptics(&s.haptics);
   web::UnlockSoundOnFirstGesture();
   s.builder.LoadResources(o.contentDir, &e.log());
   s.input = std::make_unique<SdlInput>(e, s.window);
   e.SetInputSource(s.input.get());
 
-  if (!e.LoadSceneNow(o.scene, &err)) {
+  if (!e.LoadSceneNow(scene, &err)) {
     std::fprintf(stderr, "pinfall: %s\n", err.c_str());
     return;
   }
