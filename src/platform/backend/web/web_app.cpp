@@ -11,6 +11,7 @@
 #include "platform/backend/desktop/gl_capture.h"
 #include "platform/backend/desktop/openal_audio.h"
 #include "platform/backend/desktop/sdl_input.h"
+#include "platform/backend/desktop/system_clock.h"
 #include "platform/backend/web/web_page.h"
 #include "platform/backend/web/web_prefs.h"
 #include "platform/backend/headless/script_input.h"
@@ -59,6 +60,7 @@ struct WebSession {
   GlRenderer renderer;  // uses the window's context: goes before it
   std::unique_ptr<OpenAlAudio> audio;
   WebHaptics haptics;
+  SystemClock clock;  // the browser's wall clock (Date.now underneath)
   std::unique_ptr<WebPrefStore> prefs;
   MemoryPrefStore levelPrefs;
   FrameBuilder builder;
@@ -209,6 +211,7 @@ void Start(WebSession* session) {
   s.audio->LoadSounds(o.contentDir);
   e.SetAudioDevice(s.audio.get());
   e.SetHaptics(&s.haptics);
+  e.SetClock(&s.clock);
   web::UnlockSoundOnFirstGesture();
   s.builder.LoadResources(o.contentDir, &e.log());
   s.input = std::make_unique<SdlInput>(e, s.window);
