@@ -33,8 +33,8 @@ function swipes() {
   const text = fs.readFileSync(path.join(content, "levels/solutions", `Level ${level}.solution`), "utf8");
   const out = [];
   for (const line of text.split("\n")) {
-    const m = /^at\s+([0-9.]+)\s+swipe\s+"([^"]+)"\s+(left|right|up|down)/.exec(line.trim());
-    if (m) out.push({ at: Number(m[1]), name: m[2], dir: m[3] });
+    const m = /^at\s+([0-9.]+)\s+(swipe|tap)\s+"([^"]+)"\s*(left|right|up|down)?/.exec(line.trim());
+    if (m) out.push({ at: Number(m[1]), name: m[3], dir: m[2] === "tap" ? "tap" : m[4] });
   }
   return out;
 }
@@ -68,6 +68,7 @@ async function main() {
       await page.waitForFunction((t) => window.pinfall.time >= t, t0 + s.at, { timeout: 120000 });
       const p = await page.evaluate((n) => window.pinfall.locate(n), s.name);
       if (!p) continue;
+      if (s.dir === "tap") { await page.touchscreen.tap(p.x, p.y); continue; }
       const d = { left: [-135, 0], right: [135, 0], up: [0, -135], down: [0, 135] }[s.dir];
       const pt = (x, y) => [{ x, y, id: 1, radiusX: 4, radiusY: 4, force: 1 }];
       await Promise.all([
