@@ -1,6 +1,7 @@
 #include "characters/hero.h"
 #include <cmath>
 #include "audio/sound_manager.h"
+#include "audio/vibration.h"
 #include "characters/gold.h"
 #include "characters/footing.h"
 #include "characters/goblin.h"
@@ -60,7 +61,10 @@ void Hero::SwitchState(PlayerState newState) {
     case PlayerState::Idle: Play(hasWeapon ? "idle_sword" : "idle", true); break;
     case PlayerState::Move: Play(hasWeapon ? "run_sword" : "run", true); break;
     // Without the sword the fall plays once and holds; with it, it repeats.
-    case PlayerState::Die: hasWeapon ? Play("lose_sword", true) : Play("lose", false); break;
+    case PlayerState::Die:
+      hasWeapon ? Play("lose_sword", true) : Play("lose", false);
+      VibrateIfOn(kHeroDiedBuzzMs);
+      break;
     case PlayerState::Win: Play(hasWeapon ? "win_sword" : "win", true); break;
     case PlayerState::Attack: Play("kill_sword", true); break;
     case PlayerState::Crouch:

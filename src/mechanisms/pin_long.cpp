@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include "mechanisms/mechanism_links.h"
+#include "audio/vibration.h"
 #include "platform/core/portable_math.h"
 
 namespace pinfall {
@@ -109,6 +110,7 @@ void PinLong::Update() {
   auto move = [&] {
     if (isShake) return;  // it travels from where it rests, not mid-shake
     isMoving = true;
+    VibrateIfOn(kPinPulledBuzzMs);
     MoveOject();
   };
   // Each check runs whatever the earlier ones did.

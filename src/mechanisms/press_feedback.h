@@ -3,6 +3,8 @@
 // None of it has a collider or touches a rule.
 #pragma once
 #include <deque>
+#include <utility>
+#include <vector>
 #include "platform/core/math.h"
 #include "platform/scene/component.h"
 #include "platform/scene/handle.h"

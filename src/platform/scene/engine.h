@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 #include "platform/capture/screen_capture.h"
+#include "platform/core/haptics.h"
 #include "platform/content/template.h"
 #include "platform/core/clock.h"
 #include "platform/core/input.h"
@@ -55,6 +56,12 @@ class Engine {
   void SetInputSource(InputSource* s) { inputSource_ = s; }
   void SetAudioDevice(AudioDevice* d) { audioDevice_ = d; }
   AudioDevice* audioDevice() const { return audioDevice_; }
+  void SetHaptics(Haptics* h) { haptics_ = h; }
+  // Buzzes the device (if it can) and notes it in the trace.
+  void Vibrate(int milliseconds) {
+    Trace({{"ev", "vibrate"}, {"ms", milliseconds}});
+    if (haptics_) haptics_->Vibrate(milliseconds);
+  }
   void SetTraceSink(TraceSink* t) { traceSink_ = t; }
   void SetPrefs(PrefStore* p);
   void SetScreenCapture(ScreenCapture* c) { capture_ = c; }
@@ -285,6 +292,7 @@ class Engine {
   PrefStore* prefs_ = &memoryPrefs_;
   InputSource* inputSource_ = nullptr;
   AudioDevice* audioDevice_ = nullptr;
+  Haptics* haptics_ = nullptr;
   TraceSink* traceSink_ = nullptr;
   ScreenCapture* capture_ = nullptr;
   std::vector<CaptureRequest> captures_;

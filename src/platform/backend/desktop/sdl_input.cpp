@@ -39,12 +39,29 @@ Vec2 SdlInput::FromWindow(float x, float y) const {
   return {x * sx, (float(wh) - y) * sy};
 }
 
+static bool IsPointerEvent(const SDL_Event& ev) {
+  switch (ev.type) {
+    case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: case SDL_MOUSEMOTION:
+    case SDL_FINGERDOWN: case SDL_FINGERMOTION: case SDL_FINGERUP: return true;
+    default: return false;
+  }
+}
+
 void SdlInput::Poll(Input& in, double, uint64_t) {
   UpdateScreenSize();
   in.pointerPosition = last_;
   in.pointerHeld = held_;  // ours: the UI may hide the pointer from the game for a frame
-  SDL_Event ev;
-  while (SDL_PollEvent(&ev)) {
+  // One press or release a frame: on a slow frame a whole swipe can arrive at
+  // once, and the game must see the press where it happened, then the move,
+  // then the release, or a pin would be tested where the finger lifted.
+  std::vector<SDL_Event> events;
+  events.swap(deferred_);
+  for (SDL_Event ev; SDL_PollEvent(&ev);) events.push_back(ev);
+  for (const SDL_Event& ev : events) {
+    if (IsPointerEvent(ev) && (in.pointerPressed || in.pointerReleased)) {
+      deferred_.push_back(ev);
+      continue;
+    }
     switch (ev.type) {
       case SDL_QUIT: quit_ = true; break;
       case SDL_WINDOWEVENT:

@@ -3,7 +3,9 @@
 // left; keys that went down; the window's size. Escape and the window's close
 // button ask to quit.
 #pragma once
+#include <SDL_events.h>
 #include <cstdint>
+#include <vector>
 #include "platform/core/input.h"
 
 namespace pf {
@@ -28,6 +30,8 @@ class SdlInput : public InputSource {
   bool fingerDown_ = false;
   int64_t finger_ = 0;
   Vec2 last_{};
+  // Pointer events held over to the next frame (see Poll).
+  std::vector<SDL_Event> deferred_;
 };
 
 }  // namespace pf

@@ -53,10 +53,13 @@ class ScriptInput : public InputSource {
   // Problems met while playing (a gesture on an object that is not there).
   const std::vector<std::string>& problems() const { return problems_; }
   bool finished() const { return next_ >= script_.events.size() && pending_.empty(); }
+  // Where a gesture on the object named `name` presses: the middle of its
+  // first collider, or of a UI element; screen pixels from the bottom left.
+  // Browser tests aim real fingers with it too.
+  bool TargetPixel(const std::string& name, Vec2& pixel);
 
  private:
   struct Pending { double time; bool release; Vec2 pixel; };
-  bool TargetPixel(const std::string& name, Vec2& pixel);
   Engine& engine_;
   InputScript script_;
   size_t next_ = 0;

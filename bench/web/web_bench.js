@@ -1,0 +1,99 @@
+// A benchmark, not a test: the heaviest level in headless Chromium at 450x800
+// (its solution's swipes played with touch, liquids in motion), frames a
+// second printed; and the size of the first download, gzipped.
+//   NODE_PATH=~/.cache/pinfall-web/node/node_modules node bench/web/web_bench.js build-web/site [LEVEL]
+"use strict";
+const fs = require("fs");
+const http = require("http");
+const os = require("os");
+const path = require("path");
+const zlib = require("zlib");
+const { chromium, devices } = require("playwright-core");
+
+const site = path.resolve(process.argv[2] || "build-web/site");
+const level = Number(process.argv[3] || 10);
+const content = path.resolve(__dirname, "../../content");
+const TYPES = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".png": "image/png" };
+
+function firstDownload() {
+  const sw = fs.readFileSync(path.join(site, "sw.js"), "utf8");
+  const files = JSON.parse(/const FILES = (\[.*\]);/.exec(sw)[1]).filter((f) => f !== "./").concat(["sw.js"]);
+  let raw = 0, gz = 0;
+  for (const f of files) {
+    const bytes = fs.readFileSync(path.join(site, f));
+    const z = zlib.gzipSync(bytes, { level: 9 }).length;
+    raw += bytes.length;
+    gz += z;
+    console.log(`  ${f.padEnd(28)} ${(bytes.length / 1024).toFixed(0).padStart(6)} KB  ${(z / 1024).toFixed(0).padStart(5)} KB gzipped`);
+  }
+  console.log(`first download: ${(raw / 1048576).toFixed(2)} MB, ${(gz / 1048576).toFixed(2)} MB gzipped (goal: at most 2 MB)`);
+}
+
+function swipes() {
+  const text = fs.readFileSync(path.join(content, "levels/solutions", `Level ${level}.solution`), "utf8");
+  const out = [];
+  for (const line of text.split("\n")) {
+    const m = /^at\s+([0-9.]+)\s+(swipe|tap)\s+"([^"]+)"\s*(left|right|up|down)?/.exec(line.trim());
+    if (m) out.push({ at: Number(m[1]), name: m[3], dir: m[2] === "tap" ? "tap" : m[4] });
+  }
+  return out;
+}
+
+async function main() {
+  firstDownload();
+  const server = http.createServer((req, res) => {
+    const rel = decodeURIComponent(new URL(req.url, "http://x").pathname).replace(/^\/+/, "") || "index.html";
+    const file = path.join(site, rel);
+    if (!file.startsWith(site + path.sep) || !fs.existsSync(file)) { res.writeHead(404); return res.end(); }
+    res.writeHead(200, { "Content-Type": TYPES[path.extname(file)] || "application/octet-stream" });
+    fs.createReadStream(file).pipe(res);
+  });
+  await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
+  const userDir = fs.mkdtempSync(path.join(os.tmpdir(), "pinfall-bench-"));
+  const context = await chromium.launchPersistentContext(userDir, {
+    executablePath: process.env.CHROMIUM || "/usr/bin/chromium", headless: true,
+    args: ["--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking", "--disable-component-update"],
+    ...devices["Pixel 7"], viewport: { width: 450, height: 800 }, deviceScaleFactor: 1,
+  });
+  const page = context.pages()[0] || (await context.newPage());
+  const cdp = await context.newCDPSession(page);
+  try {
+    await page.goto(`http://127.0.0.1:${server.address().port}/?test&level=${level}`);
+    await page.waitForFunction(() => window.pinfall && window.pinfall.scene === "MainGame", null, { timeout: 120000 });
+    const t0 = await page.evaluate(() => window.pinfall.time);
+    const sample = () => page.evaluate(() => [window.pinfall.frame, performance.now()]);
+    let a = await sample();
+    const fps = [];
+    for (const s of swipes()) {
+      await page.waitForFunction((t) => window.pinfall.time >= t, t0 + s.at, { timeout: 120000 });
+      const p = await page.evaluate((n) => window.pinfall.locate(n), s.name);
+      if (!p) continue;
+      if (s.dir === "tap") { await page.touchscreen.tap(p.x, p.y); continue; }
+      const d = { left: [-135, 0], right: [135, 0], up: [0, -135], down: [0, 135] }[s.dir];
+      const pt = (x, y) => [{ x, y, id: 1, radiusX: 4, radiusY: 4, force: 1 }];
+      await Promise.all([
+        cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: pt(p.x, p.y) }),
+        cdp.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: pt(p.x + d[0], p.y + d[1]) }),
+        cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] }),
+      ]);
+    }
+    // The liquids fall and flow: frames a second over 2-second windows.
+    for (let i = 0; i < 5; i++) {
+      await page.waitForTimeout(2000);
+      const b = await sample();
+      fps.push((b[0] - a[0]) / ((b[1] - a[1]) / 1000));
+      a = b;
+    }
+    const drops = await page.evaluate(() => (window.pinfall.trace || []).filter((e) => e.ev === "outcome").map((e) => e.result));
+    console.log(`level ${level} at 450x800 in headless Chromium (SwiftShader): ` +
+                fps.map((f) => f.toFixed(1)).join(", ") + ` fps; mean ${(fps.reduce((x, y) => x + y, 0) / fps.length).toFixed(1)}` +
+                ` (goal 60, at least 50); outcome ${drops.join(",") || "none yet"}; ${os.cpus().length} cores`);
+    await page.screenshot({ path: path.join(os.tmpdir(), `pinfall-bench-level${level}.png`) });
+  } finally {
+    await context.close();
+    server.close();
+    fs.rmSync(userDir, { recursive: true, force: true });
+  }
+}
+
+main().catch((e) => { console.error(e); process.exit(1); });

@@ -1,0 +1,255 @@
+#include "platform/backend/web/web_app.h"
+#include <SDL.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#include <algorithm>
+#include <cstdio>
+#include <dirent.h>
+#include <filesystem>
+#include <memory>
+#include "platform/backend/desktop/desktop_window.h"
+#include "platform/backend/desktop/gl_capture.h"
+#include "platform/backend/desktop/openal_audio.h"
+#include "platform/backend/desktop/sdl_input.h"
+#include "platform/backend/desktop/system_clock.h"
+#include "platform/backend/web/web_page.h"
+#include "platform/backend/web/web_prefs.h"
+#include "platform/backend/headless/script_input.h"
+#include "platform/core/trace.h"
+#include "platform/render/frame_builder.h"
+#include "platform/render/gl/gl_renderer.h"
+#include "platform/scene/engine.h"
+
+namespace pf {
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+constexpr double kLongestFrame = 0.1;  // a stall is not replayed as a burst of physics
+constexpr double kResumeGap = 0.25;    // a longer gap: the tab was away, start afresh
+const char* const kHiddenHold = "page hidden";
+
+// Trace lines for browser tests (only with ?test in the address).
+class HookTrace : public TraceSink {
+ public:
+  void Emit(const Json& event) override { web::PublishTraceLine(event.dump()); }
+};
+
+class WebHaptics : public Haptics {
+ public:
+  void Vibrate(int milliseconds) override { web::Vibrate(milliseconds); }
+};
+
+// A capture marks that a picture is on its way to the shots folder.
+class WebCapture : public ScreenCapture {
+ public:
+  WebCapture(Engine& e, FrameBuilder& b, GlRenderer& r) : inner_(e, b, r) {}
+  bool ReadFrame(int factor, Picture& out, std::string* error) override {
+    taken = true;
+    return inner_.ReadFrame(factor, out, error);
+  }
+  bool taken = false;
+
+ private:
+  GlCapture inner_;
+};
+
+struct WebSession {
+  WebOptions options;
+  DesktopWindow window;
+  GlRenderer renderer;  // uses the window's context: goes before it
+  std::unique_ptr<OpenAlAudio> audio;
+  WebHaptics haptics;
+  SystemClock clock;  // the browser's wall clock (Date.now underneath)
+  std::unique_ptr<WebPrefStore> prefs;
+  MemoryPrefStore levelPrefs;
+  FrameBuilder builder;
+  std::unique_ptr<Engine> engine;
+  std::unique_ptr<WebCapture> capture;
+  std::unique_ptr<SdlInput> input;
+  std::unique_ptr<HookTrace> hook;
+  std::unique_ptr<ScriptInput> locator;  // finds objects on the screen for tests
+  DrawList list;
+  double last = 0;
+  bool first = true;
+  bool hidden = false;
+};
+
+WebSession* g_session = nullptr;
+
+// clang-format off
+EM_JS(void, pf_js_publish_point, (int found, double x, double y), {
+  window.pinfall.located = found ? { x: x, y: y } : null;
+});
+
+EM_JS(void, pf_js_install_locate, (), {
+  var hook = window.pinfall || (window.pinfall = {});
+  hook.locate = function (name) {
+    Module.ccall("pf_web_locate", null, ["string"], [name]);
+    return hook.located;
+  };
+});
+
+// ?level=N in the address: that level straight away, on a save of its own
+// in memory (benchmarks and tries; the player's save is left alone).
+EM_JS(int, pf_js_level_asked, (), {
+  var m = /[?&]level=([0-9]+)/.exec(location.search);
+  return m ? Number(m[1]) : 0;
+});
+
+EM_JS(void, pf_js_publish_state, (const char* scenePtr, double time, double realTime, int held, int saving, double frame), {
+  var hook = window.pinfall || (window.pinfall = {});
+  hook.frame = frame;
+  hook.scene = UTF8ToString(scenePtr);
+  hook.time = time;
+  hook.realTime = realTime;
+  hook.held = !!held;
+  hook.saving = !!saving;
+});
+// clang-format on
+
+void OfferShots(WebSession& s) {
+  DIR* d = opendir(s.options.shotsDir.c_str());
+  if (!d) return;
+  std::vector<std::string> names;
+  while (dirent* ent = readdir(d)) {
+    std::string n = ent->d_name;
+    if (n.size() > 4 && n.compare(n.size() - 4, 4, ".png") == 0) names.push_back(n);
+  }
+  closedir(d);
+  for (auto& n : names) web::DownloadAndRemove(s.options.shotsDir + "/" + n, n);
+}
+
+void Frame(void* arg) {
+  WebSession& s = *static_cast<WebSession*>(arg);
+  Engine& e = *s.engine;
+
+  // A hidden tab (another app, a locked phone) holds the game where it is
+  // and silences it; browsers also stop calling us then.
+  bool hidden = web::PageHidden();
+  if (hidden != s.hidden) {
+    s.hidden = hidden;
+    if (hidden) e.HoldGameTime(kHiddenHold);
+    else e.ReleaseGameTime(kHiddenHold);
+    web::SuspendSound(hidden);
+  }
+
+  double now = emscripten_get_now() / 1000.0;
+  double gap = now - s.last;
+  double dt = s.first || gap > kResumeGap ? kFrame : std::min(kLongestFrame, std::max(0.0, gap));
+  s.last = now;
+  e.SetNextFrameTime(dt);
+  e.Step();
+
+  int dw = 0, dh = 0;
+  s.window.DrawableSize(dw, dh);
+  s.builder.Build(e, dw, dh, s.list);
+  s.renderer.Render(s.list, s.builder.atlas(), 0);
+  s.window.Swap();
+
+  if (s.capture->taken) {
+    s.capture->taken = false;
+    OfferShots(s);
+  }
+  if (s.first) web::FirstFrameDrawn();
+  s.first = false;
+  if (s.hook)
+    pf_js_publish_state(e.sceneName().c_str(), e.time(), e.realTime(), e.gameTimeHeld() ? 1 : 0,
+                        web::SavesPending() ? 1 : 0, double(e.frameCount()));
+}
+
+void Start(WebSession* session) {
+  WebSession& s = *session;
+  const WebOptions& o = s.options;
+  std::string err;
+  WindowOptions wo;  // the page's style sizes the canvas; SDL follows it
+  if (!s.window.Open(wo, &err) || !s.renderer.Init(&err)) {
+    std::fprintf(stderr, "pinfall: %s\n", err.c_str());
+    return;
+  }
+  int dw = 0, dh = 0;
+  s.window.DrawableSize(dw, dh);
+  EngineConfig cfg;
+  cfg.contentDir = o.contentDir;
+  cfg.screenWidth = dw;
+  cfg.screenHeight = dh;
+  cfg.seed = o.seed;
+  std::error_code ec;
+  std::filesystem::create_directories(o.shotsDir, ec);
+  cfg.dataDir = o.shotsDir;
+  s.engine = std::make_unique<Engine>(cfg);
+  Engine& e = *s.engine;
+  e.log().AddSink([](const std::string& line) { std::printf("%s\n", line.c_str()); });
+  if (web::TestHookWanted()) {
+    s.hook = std::make_unique<HookTrace>();
+    e.SetTraceSink(s.hook.get());
+    std::string ignored;
+    if (auto none = InputScript::Parse("", "locator", &ignored)) s.locator = std::make_unique<ScriptInput>(e, *none);
+    pf_js_install_locate();
+  }
+  s.capture = std::make_unique<WebCapture>(e, s.builder, s.renderer);
+  e.SetScreenCapture(s.capture.get());
+  e.log().Write("pinfall: " + s.renderer.description() + " in the browser");
+
+  int level = pf_js_level_asked();
+  std::string scene = o.scene;
+  if (level > 0) {
+    for (auto [k, v] : {std::pair<const char*, int>{"StartGame", 1}, {"Coin", 200}, {"Life", 3}, {"Sound", 1},
+                        {"Music", 1}, {"Vir", 1}})
+      s.levelPrefs.SetInt(k, v);
+    s.levelPrefs.SetInt("LockLevel", level);
+    s.levelPrefs.SetInt("CurrentLevel", level);
+    e.SetPrefs(&s.levelPrefs);
+    scene = "MainGame";
+  } else {
+    s.prefs = std::make_unique<WebPrefStore>(o.saveDir + "/prefs.json", [&e](const std::string& l) { e.log().Write(l); });
+    e.SetPrefs(s.prefs.get());
+  }
+  if (s.hook)
+    e.prefs().onWrite = [&e](const std::string& k, int32_t v) { e.Trace({{"ev", "pref"}, {"key", k}, {"value", v}}); };
+  s.audio = std::make_unique<OpenAlAudio>([&e](const std::string& l) { e.log().Write(l); });
+  s.audio->LoadSounds(o.contentDir);
+  e.SetAudioDevice(s.audio.get());
+  e.SetHaptics(&s.haptics);
+  e.SetClock(&s.clock);
+  web::UnlockSoundOnFirstGesture();
+  s.builder.LoadResources(o.contentDir, &e.log());
+  s.input = std::make_unique<SdlInput>(e, s.window);
+  e.SetInputSource(s.input.get());
+
+  if (!e.LoadSceneNow(scene, &err)) {
+    std::fprintf(stderr, "pinfall: %s\n", err.c_str());
+    return;
+  }
+  // requestAnimationFrame: one frame per display refresh, none while hidden.
+  emscripten_set_main_loop_arg(Frame, session, 0, 0);
+}
+
+}  // namespace
+
+// Where an object (a button, a pin) is on the page, in CSS pixels from the
+// top left: what a test's finger needs.
+extern "C" EMSCRIPTEN_KEEPALIVE void pf_web_locate(const char* name) {
+  WebSession* s = g_session;
+  Vec2 px;
+  if (!s || !s->locator || !name || !s->locator->TargetPixel(name, px)) {
+    pf_js_publish_point(0, 0, 0);
+    return;
+  }
+  int dw = 0, dh = 0;
+  s->window.DrawableSize(dw, dh);
+  double cw = 0, ch = 0;
+  emscripten_get_element_css_size("#canvas", &cw, &ch);
+  double sx = dw > 0 ? cw / dw : 1, sy = dh > 0 ? ch / dh : 1;
+  pf_js_publish_point(1, px.x * sx, (dh - px.y) * sy);
+}
+
+void StartWebApp(const WebOptions& options) {
+  // Lives as long as the page does.
+  auto* session = new WebSession;
+  session->options = options;
+  g_session = session;
+  web::MountSaves(options.saveDir, [session] { Start(session); });
+}
+
+}  // namespace pf

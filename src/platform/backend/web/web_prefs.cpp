@@ -1,0 +1,13 @@
+#include "platform/backend/web/web_prefs.h"
+#include "platform/backend/web/web_page.h"
+
+namespace pf {
+
+void WebPrefStore::SetInt(const std::string& key, int32_t value) {
+  FilePrefStore::SetInt(key, value);
+  // The whole file goes in one IndexedDB record, so another tab reading it
+  // sees either the old save or the new one, and the later write wins.
+  web::FlushSaves();
+}
+
+}  // namespace pf

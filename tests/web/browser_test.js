@@ -1,0 +1,207 @@
+// The game in Debian's Chromium on an emulated phone with real touch events:
+// the start scene reaches the home screen; PLAY, the level selector and
+// level 1; a swipe on the winning pin wins; a reload keeps LockLevel 2; the
+// game starts offline from the service worker; a hidden tab freezes game time.
+//   node browser_test.js SITE_DIR
+"use strict";
+const http = require("http");
+const fs = require("fs");
+const os = require("os");
+const path = require("path");
+const { chromium, devices } = require("playwright-core");
+
+const site = path.resolve(process.argv[2] || "build-web/site");
+const TYPES = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
+  ".data": "application/octet-stream", ".png": "image/png", ".webmanifest": "application/manifest+json" };
+
+function serve(dir) {
+  const server = http.createServer((req, res) => {
+    const rel = decodeURIComponent(new URL(req.url, "http://x").pathname).replace(/^\/+/, "") || "index.html";
+    const file = path.join(dir, rel);
+    if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      res.writeHead(404);
+      return res.end();
+    }
+    res.writeHead(200, { "Content-Type": TYPES[path.extname(file)] || "application/octet-stream", "Cache-Control": "no-cache" });
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise((ok) => server.listen(0, "127.0.0.1", () => ok(server)));
+}
+
+let failures = 0;
+function check(ok, what) {
+  console.log((ok ? "ok   " : "FAIL ") + what);
+  if (!ok) failures++;
+  return ok;
+}
+
+async function waitFor(page, fn, arg, what, timeout = 60000) {
+  try {
+    await page.waitForFunction(fn, arg, { timeout, polling: 100 });
+    return true;
+  } catch (e) {
+    const state = await page.evaluate(() => window.pinfall && { scene: pinfall.scene, time: pinfall.time,
+      last: (pinfall.trace || []).slice(-6) }).catch(() => null);
+    check(false, what + " (timed out; page state " + JSON.stringify(state) + ")");
+    return false;
+  }
+}
+
+const sceneIs = (name) => window.pinfall && window.pinfall.scene === name;
+
+// A finger on the screen through the browser's own input pipeline. The
+// events are queued together: awaiting each would wait a frame per event, and
+// a slow software renderer would stretch the gesture past a swipe's 0.5 s.
+async function swipe(cdp, from, to) {
+  const point = (p) => [{ x: p.x, y: p.y, id: 1, radiusX: 4, radiusY: 4, force: 1 }];
+  const mid = { x: (from.x + to.x) / 2, y: (from.y + to.y) / 2 };
+  await Promise.all([
+    cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: point(from) }),
+    cdp.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: point(mid) }),
+    cdp.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: point(to) }),
+    cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] }),
+  ]);
+}
+
+// With PINFALL_SHOTS=DIR, a picture of the page at each step.
+async function shot(page, name) {
+  if (process.env.PINFALL_SHOTS) await page.screenshot({ path: path.join(process.env.PINFALL_SHOTS, name + ".png") });
+}
+
+async function tapObject(page, name) {
+  const p = await page.evaluate((n) => window.pinfall.locate(n), name);
+  if (!check(!!p, "found \"" + name + "\" on the screen")) return false;
+  await page.touchscreen.tap(p.x, p.y);
+  await shot(page, "tapped " + name);
+  return true;
+}
+
+// The test ad network's interstitials (after the start scene, on a level
+// choice) close on their close button, as a player would close them.
+async function closeAdIfShown(page, waitMs) {
+  const until = Date.now() + waitMs;
+  while (Date.now() < until) {
+    const p = await page.evaluate(() => window.pinfall.locate("Test Ad Close"));
+    if (p) {
+      await page.waitForTimeout(300);
+      await page.touchscreen.tap(p.x, p.y);
+      await page.waitForTimeout(500);
+      return true;
+    }
+    await page.waitForTimeout(200);
+  }
+  return false;
+}
+
+// LockLevel as IndexedDB holds it: what a reload will read.
+function storedPrefs(page) {
+  return page.evaluate(() => new Promise((ok) => {
+    const req = indexedDB.open("/save");
+    req.onerror = () => ok(null);
+    req.onsuccess = () => {
+      const db = req.result;
+      if (!db.objectStoreNames.contains("FILE_DATA")) return ok(null);
+      const get = db.transaction("FILE_DATA").objectStore("FILE_DATA").get("/save/prefs.json");
+      get.onsuccess = () => {
+        const v = get.result;
+        try { ok(v && v.contents ? JSON.parse(new TextDecoder().decode(v.contents)) : null); } catch (e) { ok(null); }
+      };
+      get.onerror = () => ok(null);
+    };
+  }));
+}
+
+async function main() {
+  const server = await serve(site);
+  const url = "http://127.0.0.1:" + server.address().port + "/?test";
+  const userDir = fs.mkdtempSync(path.join(os.tmpdir(), "pinfall-chromium-"));
+  const context = await chromium.launchPersistentContext(userDir, {
+    executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
+    headless: true,
+    args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--no-first-run",
+           "--disable-component-update", "--disable-sync", "--autoplay-policy=no-user-gesture-required"],
+    ...devices["Pixel 7"],
+    viewport: { width: 450, height: 800 },
+    deviceScaleFactor: 1,
+  });
+  const page = context.pages()[0] || (await context.newPage());
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(String(e)));
+  page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+  const cdp = await context.newCDPSession(page);
+  try {
+    await page.goto(url);
+    if (!(await waitFor(page, sceneIs, "MainHome", "the start scene reaches the home screen"))) return;
+    check(true, "the start scene reaches the home screen");
+
+    await closeAdIfShown(page, 4000);
+    await page.waitForTimeout(1000);  // the home screen's panels settle
+    await shot(page, "home");
+    if (!(await tapObject(page, "PlayButton"))) return;
+    await page.waitForTimeout(1200);
+    if (!(await tapObject(page, "Level 1"))) return;
+    await closeAdIfShown(page, 3000);
+    if (!(await waitFor(page, sceneIs, "MainGame", "level 1 starts from the level selector"))) return;
+    check(true, "PLAY, the level selector and level 1");
+
+    // The game's opening fade, then the pin under the coin goes left.
+    await page.waitForFunction(() => {
+      const start = (window.pinfall.trace || []).filter((e) => e.ev === "scene" && e.name === "MainGame").pop();
+      return start && window.pinfall.time > start.t + 3.2;
+    }, null, { timeout: 30000 });
+    const pin = await page.evaluate(() => window.pinfall.locate("Pin 1"));
+    if (!check(!!pin, "the winning pin is on the screen")) return;
+    await shot(page, "level 1");
+    await swipe(cdp, pin, { x: pin.x - 450 * 0.3, y: pin.y });
+    const won = await waitFor(page, () => (window.pinfall.trace || []).some((e) => e.ev === "outcome" && e.result === "won"),
+                              null, "a touch swipe on the winning pin wins the round", 40000);
+    if (won) check(true, "a touch swipe on the winning pin wins the round");
+    await page.waitForTimeout(2500);
+    await shot(page, "clear panel");
+
+    // The clear sequence stores the unlocked level two seconds later.
+    await waitFor(page, () => (window.pinfall.trace || []).some((e) => e.key === "LockLevel" && e.value === 2) && !window.pinfall.saving,
+                  null, "the clear stores LockLevel 2", 20000);
+    const before = await storedPrefs(page);
+    check(before && before.LockLevel === 2, "IndexedDB holds LockLevel 2 right after the clear");
+    await page.reload();
+    await waitFor(page, sceneIs, "MainHome", "the game starts again after a reload");
+    const after = await storedPrefs(page);
+    check(after && after.LockLevel === 2 && after.StartGame === 1, "a reload keeps LockLevel 2");
+
+    // Offline: the service worker's copy starts the game.
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await context.setOffline(true);
+    await page.reload();
+    const offline = await waitFor(page, sceneIs, "MainHome", "the game starts offline");
+    if (offline) check(true, "an offline reload starts the game from the service worker");
+    await context.setOffline(false);
+
+    // A hidden tab holds game time; showing it again lets time run on.
+    const setHidden = (hidden) => page.evaluate((h) => {
+      Object.defineProperty(document, "visibilityState", { configurable: true, get: () => (h ? "hidden" : "visible") });
+      Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
+      document.dispatchEvent(new Event("visibilitychange"));
+    }, hidden);
+    await page.waitForTimeout(500);
+    await setHidden(true);
+    await page.waitForFunction(() => window.pinfall.held, null, { timeout: 5000 }).catch(() => {});
+    const t0 = await page.evaluate(() => [window.pinfall.time, window.pinfall.realTime]);
+    await page.waitForTimeout(1000);
+    const t1 = await page.evaluate(() => [window.pinfall.time, window.pinfall.realTime]);
+    check(t1[0] === t0[0] && t1[1] > t0[1], "a hidden tab freezes game time (game " + t0[0] + " -> " + t1[0] + " s)");
+    await setHidden(false);
+    await page.waitForTimeout(700);
+    const t2 = await page.evaluate(() => window.pinfall.time);
+    check(t2 > t1[0], "showing the tab again lets game time run on");
+    check(errors.length === 0, "no page errors" + (errors.length ? ": " + errors.slice(0, 3).join(" | ") : ""));
+  } finally {
+    await context.close();
+    server.close();
+    fs.rmSync(userDir, { recursive: true, force: true });
+  }
+}
+
+main().then(() => {
+  if (failures) { console.log(failures + " check(s) failed"); process.exit(1); }
+}, (e) => { console.error(e); process.exit(1); });
