@@ -59,3 +59,27 @@ TEST(RoundsTutorial, FirstPadLevelTeachesTheTap) {
   EXPECT_EQ(pad.lessons, (std::vector<std::string>{"TutorialPad=1"}));
   EXPECT_EQ(PlayLevel(7, "", {{"TutorialSwipe", 1}, {"TutorialPad", 1}}, {1.0}).shown, (std::vector<bool>{false}));
 }
+
+TEST(RoundsTutorial, ASwipeTooShortNudgesThePinsArrowAndMovesNothing) {
+  // A tap on Pin 1 is no swipe: its arrow bounces along the pull, the pin stays.
+  pf::SimOptions o;
+  o.level = 1;
+  o.noAds = true;
+  o.scriptText = "at 3.0 tap \"Pin 1\"\n";
+  o.timeLimit = 3.6;
+  o.snapshots = {2.9, 3.1, 3.5};
+  o.snapshotOf = {"Arrow", "Pin 1"};
+  o.prefsSet = {{"TutorialSwipe", 1}};
+  std::vector<bool> nudging;
+  std::vector<double> pinX;
+  for (auto& e : Simulate(o)) {
+    if (e.value("ev", "") != "snapshot") continue;
+    for (auto& obj : e["objects"]) {
+      if (obj.value("path", "") == "Level 1/Pin 1/Arrow") nudging.push_back(obj["components"]["PinArrow"]["nudging"].get<bool>());
+      if (obj.value("path", "") == "Level 1/Pin 1") pinX.push_back(obj["position"][0].get<double>());
+    }
+  }
+  EXPECT_EQ(nudging, (std::vector<bool>{false, true, false}));
+  ASSERT_EQ(pinX.size(), 3u);
+  EXPECT_EQ(pinX[0], pinX[2]);
+}
