@@ -81,7 +81,7 @@ async function tapObject(page, name) {
 async function closeAdIfShown(page, waitMs) {
   const until = Date.now() + waitMs;
   while (Date.now() < until) {
-    const p = await page.evaluate(() => window.pinfall.locate("Test Ad Close"));
+    const p = await page.evaluate(() => window.pinfall && window.pinfall.locate ? window.pinfall.locate("Test Ad Close") : null);
     if (p) {
       await page.waitForTimeout(300);
       await page.touchscreen.tap(p.x, p.y);
@@ -91,6 +91,14 @@ async function closeAdIfShown(page, waitMs) {
     await page.waitForTimeout(200);
   }
   return false;
+}
+
+// The start scene ends with an interstitial that holds the game under it.
+async function reachHome(page, what) {
+  const by = Date.now() + 60000;
+  while (Date.now() < by && !(await page.evaluate(sceneIs, "MainHome").catch(() => false))) await closeAdIfShown(page, 500);
+  await closeAdIfShown(page, 1500);
+  return waitFor(page, sceneIs, "MainHome", what, 5000);
 }
 
 // LockLevel as IndexedDB holds it: what a reload will read.
@@ -131,7 +139,7 @@ async function main() {
   const cdp = await context.newCDPSession(page);
   try {
     await page.goto(url);
-    if (!(await waitFor(page, sceneIs, "MainHome", "the start scene reaches the home screen"))) return;
+    if (!(await reachHome(page, "the start scene reaches the home screen"))) return;
     check(true, "the start scene reaches the home screen");
 
     await closeAdIfShown(page, 4000);
@@ -165,7 +173,7 @@ async function main() {
     const before = await storedPrefs(page);
     check(before && before.LockLevel === 2, "IndexedDB holds LockLevel 2 right after the clear");
     await page.reload();
-    await waitFor(page, sceneIs, "MainHome", "the game starts again after a reload");
+    await reachHome(page, "the game starts again after a reload");
     const after = await storedPrefs(page);
     check(after && after.LockLevel === 2 && after.StartGame === 1, "a reload keeps LockLevel 2");
 
@@ -173,7 +181,7 @@ async function main() {
     await page.evaluate(() => navigator.serviceWorker.ready);
     await context.setOffline(true);
     await page.reload();
-    const offline = await waitFor(page, sceneIs, "MainHome", "the game starts offline");
+    const offline = await reachHome(page, "the game starts offline");
     if (offline) check(true, "an offline reload starts the game from the service worker");
     await context.setOffline(false);
 
