@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -119,7 +121,10 @@ struct CorruptCase {
 
 TEST_F(PrefsTest, CorruptFilesAreKeptAsideAndNeverCrash) {
   const std::vector<CorruptCase> cases = {
-      {"truncated", "{\n  \"keep\": 5,\n  \"lost\": 1", {}, {"truncated"}},
+      // Entries before the cut survive; the last one may be cut short itself.
+      {"truncated", "{\n  \"keep\": 5,\n  \"lost\": 1", {{"keep", 5}}, {"truncated"}},
+      {"cut in a key", "{\"a\": 1, \"b\": -2, \"c", {{"a", 1}, {"b", -2}}, {"truncated"}},
+      {"damage part way", "{\"a\": 1, \"b\": 2, !!, \"c\": 3}", {{"a", 1}, {"b", 2}}, {"parse error"}},
       {"garbage", "\x00\xff\xfe not json at all"s, {}, {"parse error"}},
       {"array", "[1, 2, 3]", {}, {"not an object"}},
       {"number", "17", {}, {"not an object"}},
@@ -183,6 +188,94 @@ TEST_F(PrefsTest, SecondCorruptionDoesNotOverwriteFirstCopy) {
   EXPECT_NE(log_[2].find(path_ + ".bad.2"), std::string::npos) << log_[2];
 }
 
+TEST_F(PrefsTest, SymlinkIsFollowedAndItsTargetReplaced) {
+  fs::create_directories(dir_ / "real");
+  const fs::path target = dir_ / "real" / "prefs.json";
+  WriteFile(target, "{\"a\": 1}");
+  fs::create_symlink(target, path_);
+  {
+    pf::FilePrefStore s = Open();
+    EXPECT_EQ(s.values(), (Values{{"a", 1}}));
+    s.SetInt("b", 2);
+    EXPECT_TRUE(s.lastWriteOk());
+  }
+  EXPECT_TRUE(fs::is_symlink(path_));
+  EXPECT_EQ(Open(target.string()).values(), (Values{{"a", 1}, {"b", 2}}));
+  EXPECT_TRUE(log_.empty());
+  // A link to a file not there yet creates it where the link points.
+  fs::remove(target);
+  Open().SetInt("c", 3);
+  EXPECT_TRUE(fs::is_symlink(path_));
+  EXPECT_EQ(Open(target.string()).values(), (Values{{"c", 3}}));
+  // A loop of links is refused, and left as it was.
+  fs::remove(path_);
+  fs::create_symlink(dir_ / "loop2", path_);
+  fs::create_symlink(path_, dir_ / "loop2");
+  pf::FilePrefStore looped = Open();
+  looped.SetInt("d", 4);
+  EXPECT_TRUE(looped.memoryOnly());
+  EXPECT_TRUE(fs::is_symlink(path_));
+}
+
+TEST_F(PrefsTest, WhatIsNotARegularFileIsLeftAlone) {
+  struct Odd {
+    const char* name;
+    std::function<void(const std::string&)> make;
+    std::string said;
+  };
+  const std::vector<Odd> odd = {
+      {"folder", [](const std::string& p) { fs::create_directory(p); }, "is a directory"},
+      {"fifo", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "not a regular file"},
+      {"too big", [](const std::string& p) { WriteFile(p, "{\"a\": 1," + std::string(2u << 20, ' ') + "}"); },
+       "larger than 1 MB"},
+  };
+  for (const Odd& o : odd) {
+    SCOPED_TRACE(o.name);
+    fs::remove_all(path_);
+    log_.clear();
+    o.make(path_);
+    fs::file_status before = fs::symlink_status(path_);
+    auto size = fs::is_regular_file(path_) ? fs::file_size(path_) : 0;
+    {
+      pf::FilePrefStore s = Open();  // must not hang on the FIFO
+      EXPECT_TRUE(s.memoryOnly());
+      s.SetInt("a", 5);
+      s.SetInt("b", 6);
+      EXPECT_EQ(s.GetInt("a"), 5);  // the run goes on in memory
+      EXPECT_FALSE(s.lastWriteOk());
+      EXPECT_TRUE(s.anyWriteFailed());
+    }
+    EXPECT_EQ(fs::symlink_status(path_).type(), before.type());
+    if (size) {
+      EXPECT_EQ(fs::file_size(path_), size);
+    }
+    ASSERT_EQ(log_.size(), 1u);  // said once
+    EXPECT_NE(log_[0].find(o.said), std::string::npos) << log_[0];
+    EXPECT_NE(log_[0].find("kept in memory"), std::string::npos) << log_[0];
+    EXPECT_FALSE(fs::exists(path_ + ".tmp"));
+  }
+}
+
+TEST_F(PrefsTest, DamagedFileWithoutACopyIsNeverOverwritten) {
+  // Every name for a copy is taken.
+  WriteFile(path_ + ".bad", "old");
+  for (int i = 1; i < 1000; ++i) WriteFile(path_ + ".bad." + std::to_string(i), "old");
+  const std::string damaged = "{\"Coin\": 900, \"Life\": 2, \"Lock";
+  WriteFile(path_, damaged);
+  {
+    pf::FilePrefStore s = Open();
+    EXPECT_EQ(s.values(), (Values{{"Coin", 900}, {"Life", 2}}));
+    EXPECT_TRUE(s.memoryOnly());
+    s.SetInt("Coin", 1);
+    s.SetInt("Life", 3);
+    EXPECT_EQ(s.GetInt("Coin"), 1);
+  }
+  EXPECT_EQ(ReadFile(path_), damaged);
+  ASSERT_EQ(log_.size(), 1u);
+  EXPECT_NE(log_[0].find("could not keep a copy"), std::string::npos) << log_[0];
+  EXPECT_NE(log_[0].find("not overwritten"), std::string::npos) << log_[0];
+}
+
 TEST_F(PrefsTest, LeftoverTmpIsIgnored) {
   WriteFile(path_, "{\"a\": 1}");
   for (const std::string& leftover :
@@ -193,6 +286,8 @@ TEST_F(PrefsTest, LeftoverTmpIsIgnored) {
     EXPECT_EQ(s.values(), (Values{{"a", 1}}));
     EXPECT_TRUE(log_.empty());
     EXPECT_FALSE(fs::exists(path_ + ".bad"));
+    // A killed write's leftover is cleaned up at the start.
+    EXPECT_FALSE(fs::exists(path_ + ".tmp"));
   }
   pf::FilePrefStore s = Open();
   s.SetInt("c", 4);

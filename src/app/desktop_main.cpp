@@ -1,8 +1,10 @@
 #include "app/desktop_main.h"
+#include "app/cli_checks.h"
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include "platform/backend/desktop/desktop_app.h"
+#include "platform/core/stop_signal.h"
 
 namespace pinfall {
 
@@ -57,10 +59,10 @@ std::shared_ptr<DesktopCommands> AddDesktopCommands(CLI::App& app, const std::st
   testing->add_option("--script", p.scriptPath, "an input script played into the window")->check(CLI::ExistingFile);
   testing->add_option("--until-scene", p.untilScene, "leave once this scene shows");
   testing->add_option("--until-scene-after", p.untilSceneAfter, "... and this many seconds more")
-      ->check(CLI::NonNegativeNumber);
-  testing->add_option("--time-limit", p.timeLimit, "leave at this game time")->check(CLI::PositiveNumber);
+      ->check(GameSeconds(true));
+  testing->add_option("--time-limit", p.timeLimit, "leave at this game time")->check(GameSeconds(false));
   testing->add_option("--ad-auto-close", p.adAutoClose, "a test ad closes itself after this many seconds")
-      ->check(CLI::NonNegativeNumber);
+      ->check(GameSeconds(true));
   testing->add_flag("--fixed-step", p.fixedStep, "every frame advances 1/60 s, as fast as it can");
   testing->add_option("--click", c->clicks, "T,X,Y: a mouse click T s after --until-scene shows, at window point X,Y");
   testing->add_option("--touch", c->touches, "T,X,Y: the same with a finger");
@@ -74,7 +76,7 @@ std::shared_ptr<DesktopCommands> AddDesktopCommands(CLI::App& app, const std::st
   shot->add_option("--level-file", s.levelFile, "a level file from any path")->check(CLI::ExistingFile)->excludes(scene);
   shot->add_flag("--bare", s.bare, "the level alone, without the game scene");
   shot->add_option("--script", s.scriptPath, "input script")->check(CLI::ExistingFile);
-  shot->add_option("--time", s.time, "game time of the frame in seconds")->check(CLI::NonNegativeNumber);
+  shot->add_option("--time", s.time, "game time of the frame in seconds (at most a day)")->check(GameSeconds(true));
   shot->add_option("--out", s.out, "the PNG to write")->capture_default_str();
   shot->add_option("--width", s.width, "picture width")->check(CLI::Range(16, 8192))->capture_default_str();
   shot->add_option("--height", s.height, "picture height")->check(CLI::Range(16, 8192))->capture_default_str();
@@ -86,7 +88,7 @@ std::shared_ptr<DesktopCommands> AddDesktopCommands(CLI::App& app, const std::st
   shot->add_option("--clock", s.clockStart, "the wall clock at the start, in seconds since 1970 UTC (default 2026-01-01)")
       ->check(CLI::Range(int64_t(0), int64_t(4102444800)));
   shot->add_option("--ad-auto-close", s.adAutoClose, "seconds a test ad stays up (0: until tapped)")
-      ->check(CLI::NonNegativeNumber)->capture_default_str();
+      ->check(GameSeconds(true))->capture_default_str();
   shot->add_flag("--stats", s.stats, "print one JSON line about the frame (draw calls, items, drops)");
   shot->add_flag("--quiet", s.quiet, "no log lines");
   return c;
@@ -97,7 +99,8 @@ static bool ParseTaps(const std::vector<std::string>& list, bool touch, std::vec
   for (auto& s : list) {
     pf::PlayOptions::Tap t;
     t.touch = touch;
-    if (std::sscanf(s.c_str(), "%lf,%f,%f", &t.at, &t.x, &t.y) != 3 || t.at < 0) {
+    if (std::sscanf(s.c_str(), "%lf,%f,%f", &t.at, &t.x, &t.y) != 3 || !std::isfinite(t.at) || t.at < 0 ||
+        t.at > 86400 || !std::isfinite(t.x) || !std::isfinite(t.y)) {
       err = std::string(touch ? "--touch " : "--click ") + s + ": expected T,X,Y";
       return false;
     }
@@ -107,6 +110,7 @@ static bool ParseTaps(const std::vector<std::string>& list, bool touch, std::vec
 }
 
 bool RunDesktopCommand(const DesktopCommands& c, int& exitCode) {
+  if ((c.play && *c.play) || (c.shot && *c.shot)) pf::InstallStopSignals();
   if (c.play && *c.play) {
     pf::PlayOptions p = c.playOpts;
     std::string err;

@@ -2,7 +2,9 @@
 #include <cstdint>
 #include <fstream>
 #include <iostream>
+#include "app/cli_checks.h"
 #include "platform/backend/headless/simulator.h"
+#include "platform/core/stop_signal.h"
 
 namespace pinfall {
 
@@ -25,10 +27,11 @@ void AddSimOptions(CLI::App* cmd, pf::SimOptions& o, std::vector<std::string>& s
   cmd->add_option("--prefs", o.prefsPath, "preference file (default: in memory)");
   cmd->add_option("--set", sets, "KEY=VALUE written to the preferences before the run");
   cmd->add_option("--script", o.scriptPath, "input script")->check(CLI::ExistingFile);
-  cmd->add_option("--time", o.timeLimit, "time limit in seconds")->check(CLI::PositiveNumber);
+  cmd->add_option("--time", o.timeLimit, "time limit in seconds (at most a day)")->check(GameSeconds(false));
   cmd->add_flag("--until-decided", o.untilDecided, "stop once the round is won or lost");
-  cmd->add_option("--after", o.after, "with --until-decided: seconds to go on after the decision")->check(CLI::NonNegativeNumber);
-  cmd->add_option("--snapshot", o.snapshots, "times at which to print a snapshot")->delimiter(',');
+  cmd->add_option("--after", o.after, "with --until-decided: seconds to go on after the decision")->check(GameSeconds(true));
+  cmd->add_option("--snapshot", o.snapshots, "times at which to print a snapshot")->delimiter(',')
+      ->check(GameSeconds(true));
   cmd->add_option("--snapshot-of", o.snapshotOf, "only objects with these names or tags")->delimiter(',');
   cmd->add_flag("--snapshot-at-end", o.snapshotAtEnd, "a snapshot when the run ends");
   cmd->add_flag("--no-ads", o.noAds, "turn the test ads off (no ad loads or shows)");
@@ -61,10 +64,18 @@ int Run(pf::SimOptions& o, const std::string& traceFile) {
     out = &file;
   }
   pf::SimResult r = pf::RunSimulation(o, *out);
+  out->flush();
   if (!r.error.empty()) {
     std::cerr << "pinfall: " << r.error << "\n";
     return 3;
   }
+  // The trace has them too; a failed save must not pass unnoticed.
+  for (auto& line : r.prefsProblems) std::cerr << "pinfall: " << line << "\n";
+  if (file.is_open() && !file) {
+    std::cerr << "pinfall: cannot write " << traceFile << "\n";
+    return 3;
+  }
+  if (r.stoppedBy != 0) std::cerr << "pinfall: stopped by signal " << r.stoppedBy << "\n";
   return r.exitCode;
 }
 
@@ -80,6 +91,9 @@ std::shared_ptr<SimCommand> AddSimCommand(CLI::App& app, const std::string& cont
 
 bool RunSimCommand(const SimCommand& c, int& exitCode) {
   if (!c.cmd || !*c.cmd) return false;
+  // sim, shot and play stop between frames on SIGINT and SIGTERM; the other
+  // commands keep the default and end at once.
+  pf::InstallStopSignals();
   pf::SimOptions o = c.options;
   std::string err;
   if (!ParseSets(c.sets, o, err)) {

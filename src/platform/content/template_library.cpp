@@ -1,20 +1,31 @@
 // The template library: resource paths checked, files read once and cached,
 // templates that contain themselves refused.
-#include <fstream>
-#include <sstream>
 #include "platform/content/template_parser.h"
+#include "platform/core/read_file.h"
 
 namespace pf {
 
 namespace {
 
-bool ReadFile(const std::string& path, std::string& out) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return false;
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  out = ss.str();
-  return true;
+// Empty when `out` holds the file, else why it cannot be used; `missing`
+// tells an absent file from a bad one.
+std::string ReadFile(const std::string& path, std::string& out, bool* missing = nullptr) {
+  std::string why;
+  ReadStatus st = ReadRegularFile(path, kMaxContentBytes, out, why);
+  if (missing) *missing = st == ReadStatus::Missing;
+  return st == ReadStatus::Ok ? std::string() : path + ": " + why;
+}
+
+// Parses content text, refusing values nested deeper than the limit before
+// anything recursive walks them.
+Json ParseText(const std::string& text, const std::string& file, std::string* error) {
+  if (JsonNesting(text, kMaxJsonDepth) > kMaxJsonDepth) {
+    if (error) *error = file + ": values nested more than " + std::to_string(kMaxJsonDepth) + " deep";
+    return Json(Json::value_t::discarded);
+  }
+  Json j = Json::parse(text, nullptr, false, true);
+  if (j.is_discarded() && error) *error = file + ": not valid JSON";
+  return j;
 }
 
 }  // namespace
@@ -71,19 +82,16 @@ Template TemplateLibrary::ParseJson(const Json& j, const std::string& file, bool
 }
 
 Template TemplateLibrary::Parse(const std::string& text, const std::string& file, std::string* error) {
-  Json j = Json::parse(text, nullptr, false, true);
-  if (j.is_discarded()) {
-    if (error) *error = file + ": not valid JSON";
-    return nullptr;
-  }
+  Json j = ParseText(text, file, error);
+  if (j.is_discarded()) return nullptr;
   bool scene = j.is_object() && j.contains("objects");
   return ParseJson(j, file, scene, error);
 }
 
 Template TemplateLibrary::LoadFile(const std::string& filePath, std::string* error) {
   std::string text;
-  if (!ReadFile(filePath, text)) {
-    if (error) *error = filePath + ": cannot read the file";
+  if (std::string why = ReadFile(filePath, text); !why.empty()) {
+    if (error) *error = why;
     return nullptr;
   }
   return Parse(text, filePath, error);
@@ -103,8 +111,9 @@ Template TemplateLibrary::Load(const std::string& resourcePath, std::string* err
     }
   std::string file = dir_ + "/" + resourcePath + ".json";
   std::string text;
-  if (!ReadFile(file, text)) {
-    if (error) *error = "no template \"" + resourcePath + "\" (" + file + " is missing)";
+  bool missing = false;
+  if (std::string why = ReadFile(file, text, &missing); !why.empty()) {
+    if (error) *error = missing ? "no template \"" + resourcePath + "\" (" + file + " is missing)" : why;
     return nullptr;
   }
   loading_.push_back(resourcePath);
@@ -122,15 +131,13 @@ Template TemplateLibrary::LoadScene(const std::string& name, std::string* error)
   }
   std::string file = dir_ + "/" + rp + ".json";
   std::string text;
-  if (!ReadFile(file, text)) {
-    if (error) *error = "no scene \"" + name + "\" (" + file + " is missing)";
+  bool missing = false;
+  if (std::string why = ReadFile(file, text, &missing); !why.empty()) {
+    if (error) *error = missing ? "no scene \"" + name + "\" (" + file + " is missing)" : why;
     return nullptr;
   }
-  Json j = Json::parse(text, nullptr, false, true);
-  if (j.is_discarded()) {
-    if (error) *error = file + ": not valid JSON";
-    return nullptr;
-  }
+  Json j = ParseText(text, file, error);
+  if (j.is_discarded()) return nullptr;
   return ParseJson(j, file, true, error);
 }
 

@@ -1,11 +1,23 @@
 // Parsing one template or scene file into nodes: names, tags, layers,
 // transforms, bodies, colliders, components, children, instances of other
 // templates and overrides into them.
+#include <algorithm>
 #include <map>
 #include "platform/content/template_parser.h"
 #include "platform/physics/layers.h"
 
 namespace pf {
+
+// How deep objects may sit inside each other, counting the objects that
+// instances bring in: deeper trees are refused, never walked.
+constexpr int kMaxChildDepth = 64;
+
+static int TreeHeight(const TemplateNode& n, int limit) {
+  int h = 0;
+  if (limit <= 0) return 1;
+  for (auto& ch : n.children) h = std::max(h, TreeHeight(*ch, limit - 1));
+  return h + 1;
+}
 
 static void RemapScopes(TemplateNode* n, const std::unordered_map<const TemplateNode*, const TemplateNode*>& map) {
   for (auto& entry : n->components)
@@ -136,6 +148,8 @@ bool TemplateParser::ApplyKeys(const Json& j, TemplateNode& n, const std::string
     const Json& ch = j["children"];
     if (!ch.is_array()) return Fail(Where(path) + ", \"children\"", "expected a list");
     for (auto& cj : ch) {
+      if (depth >= kMaxChildDepth)
+        return Fail(Where(path) + ", \"children\"", "objects nested more than " + std::to_string(kMaxChildDepth) + " deep");
       auto child = ParseNode(cj, path);
       if (!child) return false;
       child->parent = &n;
@@ -181,7 +195,14 @@ std::unique_ptr<TemplateNode> TemplateParser::ParseNode(const Json& j, const std
   }
   if (!fileRoot) fileRoot = n.get();
   std::string path = parentPath.empty() ? (name.empty() ? n->name : name) : parentPath + "/" + (name.empty() ? n->name : name);
-  if (!ApplyKeys(j, *n, path, isInstance)) return nullptr;
+  if (isInstance && depth + TreeHeight(*n, kMaxChildDepth) > kMaxChildDepth) {
+    Fail(Where(path), "objects nested more than " + std::to_string(kMaxChildDepth) + " deep with this instance");
+    return nullptr;
+  }
+  ++depth;
+  bool ok = ApplyKeys(j, *n, path, isInstance);
+  --depth;
+  if (!ok) return nullptr;
   return n;
 }
 

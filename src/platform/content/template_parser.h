@@ -14,6 +14,7 @@ struct TemplateParser {
   std::string file;
   const TemplateNode* fileRoot = nullptr;
   std::string error;  // the first problem, "file: where: what"
+  int depth = 0;      // of the object being parsed; the file's root is 1
 
   bool Fail(const std::string& where, const std::string& msg);
   static std::string Where(const std::string& path) { return "object \"" + path + "\""; }

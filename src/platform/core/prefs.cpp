@@ -1,6 +1,7 @@
 #include "platform/core/prefs.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +13,8 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 #include <vector>
+
+#include "platform/core/read_file.h"
 
 namespace pf {
 
@@ -53,29 +56,6 @@ bool WriteAll(int fd, const std::string& bytes) {
     p += n;
     left -= static_cast<size_t>(n);
   }
-  return true;
-}
-
-// Reads the whole file. ENOENT is left in errno for the caller to tell
-// "missing" from "unreadable".
-bool ReadAll(const std::string& path, std::string& out) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  out.clear();
-  char buf[8192];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      errno = err;
-      return false;
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
   return true;
 }
 
@@ -186,6 +166,175 @@ std::string CheckEntry(const Json& v, int32_t& out) {
   return std::string("is not an integer (") + WithArticle(v.type_name()) + ")";
 }
 
+// Reads the entries of a top-level object one by one, so a file cut short
+// (or damaged part way) still gives every entry before the damage. An entry
+// counts only once the comma or brace after it was read: a number cut in
+// half is not taken for a smaller one.
+class Salvage : public nlohmann::json_sax<Json> {
+ public:
+  std::map<std::string, int32_t> values;
+  std::vector<std::string> bad;  // the first few, for the log line
+  size_t badCount = 0;
+  std::set<std::string> unreadable;  // keys whose values are not 32-bit integers
+  std::string topKind;           // set when the top level is not an object
+  bool failed = false;
+  size_t errorByte = 0;
+
+  bool null() override { return Scalar(Json(nullptr)); }
+  bool boolean(bool v) override { return Scalar(Json(v)); }
+  bool number_integer(number_integer_t v) override { return Scalar(Json(v)); }
+  bool number_unsigned(number_unsigned_t v) override { return Scalar(Json(v)); }
+  bool number_float(number_float_t v, const string_t&) override { return Scalar(Json(v)); }
+  bool string(string_t& v) override { return Scalar(Json(v)); }
+  bool binary(binary_t&) override { return Scalar(Json::binary({})); }
+  bool start_object(std::size_t) override { return Open(Json::object()); }
+  bool start_array(std::size_t) override { return Open(Json::array()); }
+  bool end_object() override {
+    if (depth_ == 1) Commit();
+    --depth_;
+    return true;
+  }
+  bool end_array() override {
+    --depth_;
+    return true;
+  }
+  bool key(string_t& k) override {
+    if (depth_ == 1) {
+      Commit();
+      key_ = k;
+    }
+    return true;
+  }
+  // One entry, checked as Commit checks it.
+  void Take(const std::string& k, const Json& v) {
+    key_ = k;
+    Hold(v);
+    Commit();
+  }
+  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&) override {
+    failed = true;
+    errorByte = position;
+    return false;
+  }
+
+ private:
+  bool Scalar(const Json& v) {
+    if (depth_ == 0) {
+      topKind = v.type_name();
+      return true;
+    }
+    if (depth_ == 1) Hold(v);
+    return true;
+  }
+  bool Open(const Json& kind) {
+    if (depth_ == 0 && !kind.is_object()) topKind = kind.type_name();
+    if (depth_ == 1) Hold(kind);
+    ++depth_;
+    return true;
+  }
+  void Hold(const Json& v) {
+    pending_ = true;
+    value_ = v;
+  }
+  void Commit();
+
+  int depth_ = 0;
+  bool pending_ = false;
+  std::string key_;
+  Json value_;
+};
+
+void Salvage::Commit() {
+  if (!pending_) return;
+  pending_ = false;
+  int32_t v = 0;
+  std::string why = CheckEntry(value_, v);
+  if (why.empty()) {
+    values[key_] = v;
+    return;
+  }
+  constexpr size_t kNamed = 5;  // keep the line readable
+  unreadable.insert(key_);
+  if (bad.size() < kNamed) bad.push_back("entry " + QuoteKey(key_) + " " + why);
+  ++badCount;
+}
+
+// After a parse error: the entries of the top-level object up to the damage,
+// each taken only when its comma or closing brace follows, so a number cut in
+// half is never read as a smaller one. Keys and values are small JSON texts
+// handed to the real parser one at a time.
+void SalvageEntries(const std::string& b, Salvage& out) {
+  size_t i = 0, n = b.size();
+  auto ws = [&] { while (i < n && std::strchr(" \t\r\n", b[i]) && b[i] != 0) ++i; };
+  auto skipString = [&]() -> bool {  // at '"'; true when closed
+    for (++i; i < n; ++i) {
+      if (b[i] == '\\') { ++i; continue; }
+      if (b[i] == '"') { ++i; return true; }
+    }
+    return false;
+  };
+  auto skipValue = [&]() -> bool {
+    if (i >= n) return false;
+    if (b[i] == '"') return skipString();
+    if (b[i] == '{' || b[i] == '[') {
+      int depth = 0;
+      while (i < n) {
+        char c = b[i];
+        if (c == '"') { if (!skipString()) return false; continue; }
+        if (c == '{' || c == '[') ++depth;
+        if (c == '}' || c == ']') { if (--depth == 0) { ++i; return true; } }
+        ++i;
+      }
+      return false;
+    }
+    size_t start = i;
+    while (i < n && !std::strchr(" \t\r\n,}]", b[i])) ++i;
+    return i > start;
+  };
+  ws();
+  if (i >= n || b[i] != '{') return;
+  ++i;
+  for (;;) {
+    ws();
+    size_t keyStart = i;
+    if (i >= n || b[i] != '"' || !skipString()) return;
+    std::string keyText = b.substr(keyStart, i - keyStart);
+    ws();
+    if (i >= n || b[i] != ':') return;
+    ++i;
+    ws();
+    size_t valueStart = i;
+    if (!skipValue()) return;
+    std::string valueText = b.substr(valueStart, i - valueStart);
+    ws();
+    if (i >= n || (b[i] != ',' && b[i] != '}')) return;
+    Json key = Json::parse(keyText, nullptr, false);
+    Json value = Json::parse(valueText, nullptr, false);
+    if (!key.is_string() || value.is_discarded()) return;
+    out.Take(key.get<std::string>(), value);
+    if (b[i] == '}') return;
+    ++i;
+  }
+}
+
+// Follows symbolic links to the file they name, so a write replaces that
+// file and leaves the link in place. Empty with `why` on a loop.
+std::string ResolveLinks(const std::string& path, std::string& why) {
+  std::string p = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+    std::vector<char> buf(size_t(st.st_size > 0 ? st.st_size : 255) + 2);
+    ssize_t n = ::readlink(p.c_str(), buf.data(), buf.size() - 1);
+    if (n < 0) return p;
+    std::string target(buf.data(), size_t(n));
+    if (target.empty()) return p;
+    p = target[0] == '/' ? target : (std::filesystem::path(p).parent_path() / target).string();
+  }
+  why = "too many symbolic links";
+  return {};
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -207,66 +356,91 @@ void FilePrefStore::SetInt(const std::string& key, int32_t value) {
   if (onWrite) onWrite(key, value);
 }
 
+// From here on nothing is written to the file: the run keeps its values in
+// memory. Said once, since every later write would say the same.
+void FilePrefStore::KeepInMemory(const std::string& why) {
+  memoryOnly_ = true;
+  lastWriteOk_ = false;
+  everFailed_ = true;
+  Report("prefs: " + why + "; progress is kept in memory for this run only");
+}
+
 void FilePrefStore::Load() {
-  std::string bytes;
-  if (!ReadAll(path_, bytes)) {
-    // No file yet (first run), or no directory it could be in: nothing to
-    // lose, and the first write reports any real problem.
-    if (errno == ENOENT || errno == ENOTDIR) return;
-    Report("prefs: " + path_ + " cannot be read (" + ErrnoText(errno) + "); starting empty");
+  std::string why;
+  target_ = ResolveLinks(path_, why);
+  if (target_.empty()) {
+    target_ = path_;
+    KeepInMemory(path_ + " cannot be used (" + why + ")");
     return;
+  }
+  const std::string shown = target_ == path_ ? path_ : path_ + " (" + target_ + ")";
+
+  // A write killed between creating and renaming its temporary file leaves
+  // it behind; it holds nothing the real file lacks.
+  const std::string tmp = target_ + ".tmp";
+  struct stat tst {};
+  if (::lstat(tmp.c_str(), &tst) == 0 && S_ISREG(tst.st_mode)) ::unlink(tmp.c_str());
+
+  std::string bytes;
+  switch (ReadRegularFile(target_, kMaxPrefsBytes, bytes, why)) {
+    case ReadStatus::Ok:
+      break;
+    case ReadStatus::Missing:
+      // No file yet (first run), or no directory it could be in: nothing to
+      // lose, and the first write reports any real problem.
+      return;
+    case ReadStatus::NotRegular:
+      KeepInMemory(shown + " " + why + " and is left alone");
+      return;
+    case ReadStatus::TooBig:
+      KeepInMemory(shown + " " + why + "; it is not read and not overwritten");
+      return;
+    case ReadStatus::Failed:
+      // Unreadable (permissions, I/O): overwriting would lose what it holds.
+      KeepInMemory(shown + " cannot be read (" + why + ") and is left alone");
+      return;
   }
 
   std::string problem;
   if (IsBlank(bytes)) {
     problem = "empty file";
   } else {
-    Json doc;
-    bool parsed = false;
-    try {
-      doc = Json::parse(bytes);
-      parsed = true;
-    } catch (const Json::parse_error& e) {
-      // Running out of input mid-value means the file was cut short.
-      bool cut = e.byte >= bytes.size();
-      problem =
-          std::string(cut ? "truncated, " : "") + "parse error at byte " + std::to_string(e.byte);
-    } catch (const std::exception&) {
-      problem = "parse error";
+    Salvage sax;
+    Json::sax_parse(bytes, &sax, Json::input_format_t::json, true);
+    if (sax.failed && sax.topKind.empty()) {
+      // Read again, entry by entry, trusting only complete ones.
+      Salvage again;
+      SalvageEntries(bytes, again);
+      again.failed = true;
+      again.errorByte = sax.errorByte;
+      sax = std::move(again);
     }
-    if (parsed && !doc.is_object()) {
-      problem = "top level is " + WithArticle(doc.type_name()) + ", not an object";
-    } else if (parsed) {
-      constexpr size_t kNamed = 5;  // keep the line readable
-      std::vector<std::string> bad;
-      size_t badCount = 0;
-      for (auto it = doc.begin(); it != doc.end(); ++it) {
-        int32_t v = 0;
-        std::string why = CheckEntry(it.value(), v);
-        if (why.empty()) {
-          values_[it.key()] = v;
-        } else {
-          unreadable_.insert(it.key());
-          if (bad.size() < kNamed) bad.push_back("entry " + QuoteKey(it.key()) + " " + why);
-          ++badCount;
-        }
+    if (!sax.topKind.empty()) {
+      problem = "top level is " + WithArticle(sax.topKind) + ", not an object";
+    } else {
+      values_.insert(sax.values.begin(), sax.values.end());
+      unreadable_.insert(sax.unreadable.begin(), sax.unreadable.end());
+      if (sax.failed) {
+        // Running out of input mid-value means the file was cut short.
+        bool cut = sax.errorByte >= bytes.size();
+        problem = std::string(cut ? "truncated, " : "") + "parse error at byte " + std::to_string(sax.errorByte);
+        if (!sax.values.empty()) problem += " (" + std::to_string(sax.values.size()) + " entries before it read)";
       }
-      for (size_t i = 0; i < bad.size(); ++i) problem += (i ? ", " : "") + bad[i];
-      if (badCount > bad.size())
-        problem += ", and " + std::to_string(badCount - bad.size()) + " more";
+      for (size_t i = 0; i < sax.bad.size(); ++i) problem += (problem.empty() ? "" : ", ") + sax.bad[i];
+      if (sax.badCount > sax.bad.size())
+        problem += ", and " + std::to_string(sax.badCount - sax.bad.size()) + " more";
     }
   }
   if (problem.empty()) return;
 
-  std::string why;
-  std::string kept = KeepAside(path_, bytes, why);
+  std::string kept = KeepAside(target_, bytes, why);
   if (kept.empty()) {
     // Without a copy, rewriting the file would lose the original bytes.
-    Report("prefs: " + path_ + " is corrupt (" + problem + "); could not keep a copy (" + why +
-           "); starting from what could be read");
+    KeepInMemory(shown + " is corrupt (" + problem + "); could not keep a copy (" + why +
+                 "), so it is not overwritten; starting from what could be read");
     return;
   }
-  Report("prefs: " + path_ + " is corrupt (" + problem + "); kept as " + kept +
+  Report("prefs: " + shown + " is corrupt (" + problem + "); kept as " + kept +
          "; starting from what could be read");
   // Rewrite the file with what was salvaged so the next start does not
   // report (and copy) the same damage again.
@@ -283,23 +457,37 @@ void FilePrefStore::Report(const std::string& line) {
 }
 
 bool FilePrefStore::Save() {
+  if (memoryOnly_) return false;
   std::string step;
   int err = 0;
-  const std::string tmp = path_ + ".tmp";
+  const std::string tmp = target_ + ".tmp";
   try {
-    const std::string dir = ParentDir(path_);
+    const std::string dir = ParentDir(target_);
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
+    struct stat st {};
     if (ec) {
       step = "create directory " + dir;
       err = ec.value();
+    } else if (::lstat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      // Something else took the file's place since it was read.
+      step = target_ + " is not a regular file";
     } else {
       Json doc = Json::object();  // std::map underneath: keys come out sorted
       for (const auto& [k, v] : values_) doc[k] = v;
       // Replace rather than throw on keys that are not valid UTF-8.
       std::string text = doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 
-      int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      // O_EXCL | O_NOFOLLOW: the temporary file is always one we create.
+      const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+      int fd = ::open(tmp.c_str(), flags, 0644);
+      if (fd < 0 && errno == EEXIST) {
+        struct stat tst {};
+        if (::lstat(tmp.c_str(), &tst) == 0 && S_ISREG(tst.st_mode) && ::unlink(tmp.c_str()) == 0)
+          fd = ::open(tmp.c_str(), flags, 0644);
+        else
+          errno = EEXIST;
+      }
       if (fd < 0) {
         step = "open " + tmp;
         err = errno;
@@ -315,7 +503,7 @@ bool FilePrefStore::Save() {
           step = "close " + tmp;
           err = errno;
         }
-        if (step.empty() && ::rename(tmp.c_str(), path_.c_str()) != 0) {
+        if (step.empty() && ::rename(tmp.c_str(), target_.c_str()) != 0) {
           step = "rename " + tmp;
           err = errno;
         }
@@ -339,6 +527,7 @@ bool FilePrefStore::Save() {
     return true;
   }
   lastWriteOk_ = false;
+  everFailed_ = true;
   std::string line = "prefs: could not save " + path_ + " (" + step;
   if (err != 0) line += ": " + ErrnoText(err);
   line += "); the value is kept for this run only";

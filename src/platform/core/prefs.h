@@ -1,6 +1,9 @@
 // The preference store: 32-bit integers under case-sensitive string keys.
 // The file-backed store makes every write durable on its own (temporary file,
 // fsync, rename); a broken file is kept aside and never crashes the game.
+// A symbolic link is followed and its target replaced; anything that is not
+// a regular file, and a damaged file that could not be copied aside, is left
+// alone and the run keeps its values in memory.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -40,6 +43,13 @@ class FilePrefStore : public PrefStore {
   const std::string& path() const { return path_; }
   // False when the last write could not reach the disk.
   bool lastWriteOk() const { return lastWriteOk_; }
+  // True once any write of this run could not reach the disk (including a
+  // file left alone at the start, which no write will touch).
+  bool anyWriteFailed() const { return everFailed_; }
+  // True when the file is left alone and values live in memory only.
+  bool memoryOnly() const { return memoryOnly_; }
+  // The file written: `path` with symbolic links followed.
+  const std::string& target() const { return target_; }
   // Default location: $PINFALL_PREFS, else $XDG_DATA_HOME/pinfall/prefs.json,
   // else ~/.local/share/pinfall/prefs.json.
   static std::string DefaultPath();
@@ -48,9 +58,13 @@ class FilePrefStore : public PrefStore {
   bool Save();
   void Load();
   void Report(const std::string& line);
+  void KeepInMemory(const std::string& why);
   std::string path_;
+  std::string target_;
   std::function<void(const std::string&)> log_;
   bool lastWriteOk_ = true;
+  bool everFailed_ = false;
+  bool memoryOnly_ = false;
   std::string lastWriteError_;  // last failure line logged, to avoid repeats
 };
 

@@ -1,7 +1,7 @@
 #include "platform/render/font.h"
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include "platform/core/read_file.h"
+#include "platform/render/font_check.h"
 
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
@@ -42,21 +42,29 @@ uint32_t NextCodepoint(const std::string& s, size_t& i, size_t end) {
 }
 
 bool Font::Load(const std::string& path, Atlas& atlas, std::string* error) {
+  std::string bytes, why;
+  if (ReadRegularFile(path, kMaxFontBytes, bytes, why) != ReadStatus::Ok) {
+    if (error) *error = "cannot read the font file " + path + " (" + why + ")";
+    return false;
+  }
+  return LoadBytes(bytes, path, atlas, error);
+}
+
+bool Font::LoadBytes(const std::string& bytes, const std::string& name, Atlas& atlas, std::string* error) {
   auto fail = [&](const std::string& m) {
     if (error) *error = m;
     return false;
   };
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return fail("cannot read the font file " + path);
-  std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  std::vector<unsigned char> ttf(bytes.begin(), bytes.end());
+  TrueTypeCheck check(ttf.data(), ttf.size());
+  if (std::string why = check.Structure(); !why.empty()) return fail(name + " is not a usable TrueType font: " + why);
   stbtt_fontinfo info;
-  if (ttf.size() < 12 || !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0)))
-    return fail(path + " is not a TrueType font");
+  if (!stbtt_InitFont(&info, ttf.data(), 0)) return fail(name + " is not a TrueType font");
 
   constexpr int kW = Atlas::kSize - 8, kH = 384;
   std::vector<unsigned char> bitmap(size_t(kW) * kH, 0);
   stbtt_pack_context pc;
-  if (!stbtt_PackBegin(&pc, bitmap.data(), kW, kH, 0, 1, nullptr)) return fail("cannot bake " + path);
+  if (!stbtt_PackBegin(&pc, bitmap.data(), kW, kH, 0, 1, nullptr)) return fail("cannot bake " + name);
 
   // Letters and signs a label may need beyond ASCII and Latin-1.
   static int extras[] = {0x2022, 0x2026, 0x20AC, 0x2190, 0x2191, 0x2192, 0x2193, 0x2605, 0x2606,
@@ -77,6 +85,17 @@ bool Font::Load(const std::string& path, Atlas& atlas, std::string* error) {
   ranges[2].array_of_unicode_codepoints = extras;
   ranges[2].num_chars = kExtras;
   ranges[2].chardata_for_range = more.data();
+  // Every glyph the ranges reach must be sound before stb draws it.
+  auto checkCodepoint = [&](int cp) {
+    std::string why = check.Glyph(uint32_t(stbtt_FindGlyphIndex(&info, cp)));
+    return why.empty() ? why : name + " is not a usable TrueType font: " + why;
+  };
+  for (int cp = 32; cp < 127; ++cp)
+    if (std::string why = checkCodepoint(cp); !why.empty()) { stbtt_PackEnd(&pc); return fail(why); }
+  for (int cp = 160; cp < 256; ++cp)
+    if (std::string why = checkCodepoint(cp); !why.empty()) { stbtt_PackEnd(&pc); return fail(why); }
+  for (int cp : extras)
+    if (std::string why = checkCodepoint(cp); !why.empty()) { stbtt_PackEnd(&pc); return fail(why); }
   stbtt_PackSetOversampling(&pc, 1, 1);
   stbtt_PackFontRanges(&pc, ttf.data(), 0, ranges, 3);  // glyphs that do not fit stay empty
   stbtt_PackEnd(&pc);

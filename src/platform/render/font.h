@@ -22,6 +22,8 @@ class Font {
 
   // Reads a .ttf file and bakes it into `atlas`; false with the reason.
   bool Load(const std::string& path, Atlas& atlas, std::string* error);
+  // The same from the file's bytes; `name` is for messages.
+  bool LoadBytes(const std::string& bytes, const std::string& name, Atlas& atlas, std::string* error);
   bool loaded() const { return loaded_; }
 
   // The glyph of a code point; a missing one gives '?' (null if not loaded).

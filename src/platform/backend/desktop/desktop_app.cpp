@@ -1,6 +1,7 @@
 #include "platform/backend/desktop/desktop_app.h"
 #include <SDL.h>
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -14,6 +15,9 @@
 #include "platform/ads/test_ad_network.h"
 #include "platform/backend/headless/script_input.h"
 #include "platform/core/prefs.h"
+#include "platform/core/read_file.h"
+#include "platform/core/stop_signal.h"
+#include "platform/render/font.h"
 #include "platform/render/frame_builder.h"
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/scene/camera.h"
@@ -73,6 +77,30 @@ bool SetUpRun(Engine& e, const std::string& scene, int level, const std::string&
   e.prefs().SetInt("CurrentLevel", level);
   if (!bare && SceneExists(e.config().contentDir, "MainGame")) return e.LoadSceneNow("MainGame", err);
   return StartBareLevel(e, level, err);
+}
+
+// Everything a run reads from the user is checked before a window or a
+// sound device opens: a level, scene, script or font that cannot be used is
+// one line on stderr and exit 3.
+bool CheckInputs(const std::string& contentDir, const std::string& scene, int level, const std::string& levelFile,
+                 const std::string& scriptPath, const std::string& fontPath, std::string* err) {
+  EngineConfig cfg;
+  cfg.contentDir = contentDir;
+  Engine scratch(cfg);
+  std::string e;
+  if (!levelFile.empty() && !scratch.templates().LoadFile(levelFile, &e)) return *err = e, false;
+  if (levelFile.empty() && scene.empty() && level > 0 &&
+      !scratch.LoadTemplate("levels/Level " + std::to_string(level), &e))
+    return *err = "level " + std::to_string(level) + ": " + e, false;
+  if (!scene.empty() && SceneExists(contentDir, scene) && !scratch.templates().LoadScene(scene, &e))
+    return *err = e, false;
+  if (!scriptPath.empty() && !InputScript::Load(scriptPath, &e)) return *err = e, false;
+  if (!fontPath.empty()) {
+    Atlas atlas;
+    Font font;
+    if (!font.Load(fontPath, atlas, &e)) return *err = e, false;
+  }
+  return true;
 }
 
 bool WritePngFile(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba, std::string* err) {
@@ -193,8 +221,12 @@ void SleepUntil(uint64_t deadline) {
 }  // namespace
 
 int RunPlay(const PlayOptions& o) {
-  Session s;
   std::string err;
+  if (!CheckInputs(o.contentDir, o.levelFile.empty() ? o.scene : "", 0, o.levelFile, o.scriptPath, o.fontPath, &err)) {
+    std::cerr << "pinfall: " << err << "\n";
+    return 3;
+  }
+  Session s;
   WindowOptions wo;
   wo.width = o.width;
   wo.height = o.height;
@@ -212,7 +244,12 @@ int RunPlay(const PlayOptions& o) {
       (s.window.vsync() ? ", vsync" : ", no vsync: paced by the clock"));
 
   std::string prefsPath = o.prefsPath.empty() ? FilePrefStore::DefaultPath() : o.prefsPath;
-  s.prefs = std::make_unique<FilePrefStore>(prefsPath, [&e](const std::string& l) { e.log().Write(l); });
+  // Preference trouble goes to stderr as well as the log: a player's
+  // progress that is not being saved must not pass unnoticed.
+  s.prefs = std::make_unique<FilePrefStore>(prefsPath, [&e](const std::string& l) {
+    std::cerr << "pinfall: " << l << "\n";
+    e.log().Write(l);
+  });
   e.SetPrefs(s.prefs.get());
   e.SetClock(&s.systemClock);
   s.audio = std::make_unique<OpenAlAudio>([&e](const std::string& l) { e.log().Write(l); });
@@ -287,6 +324,10 @@ int RunPlay(const PlayOptions& o) {
     e.SetNextFrameTime(dt);
     e.Step();
     if (s.sdl->quitRequested() || e.quitRequested()) break;
+    if (int sig = StopSignal()) {
+      code = 128 + sig;
+      break;
+    }
 
     s.window.DrawableSize(dw, dh);
     s.builder.Build(e, dw, dh, list);
@@ -337,8 +378,16 @@ int RunPlay(const PlayOptions& o) {
 }
 
 int RunShot(const ShotOptions& o) {
-  Session s;
   std::string err;
+  if (!std::isfinite(o.time) || o.time < 0 || o.time > kMaxGameTime) {
+    std::cerr << "pinfall: --time must be 0 to 86400 seconds\n";
+    return 3;
+  }
+  if (!CheckInputs(o.contentDir, o.scene, o.level, o.levelFile, o.scriptPath, o.fontPath, &err)) {
+    std::cerr << "pinfall: " << err << "\n";
+    return 3;
+  }
+  Session s;
   WindowOptions wo;
   wo.visible = false;
   wo.offscreen = true;
@@ -364,7 +413,10 @@ int RunShot(const ShotOptions& o) {
   MakeEngine(s, o.contentDir, o.width, o.height, o.seed, logLine);
   Engine& e = *s.engine;
   if (!o.prefsPath.empty()) {
-    s.prefs = std::make_unique<FilePrefStore>(o.prefsPath, [&e](const std::string& l) { e.log().Write(l); });
+    s.prefs = std::make_unique<FilePrefStore>(o.prefsPath, [&e](const std::string& l) {
+      std::cerr << "pinfall: " << l << "\n";
+      e.log().Write(l);
+    });
     e.SetPrefs(s.prefs.get());
   }
   for (auto& [k, v] : o.prefsSet) e.prefs().SetInt(k, v);
@@ -388,6 +440,10 @@ int RunShot(const ShotOptions& o) {
     s.manualClock.Advance(kFrame);
     // Real time: a paused round still reaches the frame asked for.
     if (e.realTime() + kFrame > o.time + 1e-9 || e.quitRequested()) break;
+    if (int sig = StopSignal()) {
+      std::cerr << "pinfall: stopped by signal " << sig << " at " << e.realTime() << " s; no picture written\n";
+      return 128 + sig;
+    }
   }
   DrawList list;
   s.builder.Build(e, o.width, o.height, list);
@@ -396,6 +452,7 @@ int RunShot(const ShotOptions& o) {
     std::cerr << "pinfall: " << err << "\n";
     return 3;
   }
+  if (s.prefs && s.prefs->anyWriteFailed()) return 3;
   if (o.stats) {
     const FrameStats& st = s.builder.stats();
     Json j = {{"out", o.out},          {"width", o.width},         {"height", o.height},

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include "platform/core/read_file.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/camera.h"
 #include "platform/scene/engine.h"
@@ -59,6 +60,7 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, const std
     ScriptEvent e;
     e.line = n;
     if (!Number(w[1], e.time) || e.time < 0) return fail("bad time \"" + w[1] + "\"");
+    if (e.time > kMaxGameTime) return fail("time " + w[1] + " is past a day of game time");
     const std::string& verb = w[2];
     if (verb == "press" || verb == "move" || verb == "release") {
       e.kind = verb == "press" ? ScriptEvent::Kind::Press
@@ -79,7 +81,7 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, const std
       if (!ok) return fail("bad direction \"" + w[4] + "\" (left, right, up or down)");
       double v;
       if (w.size() > 5) { if (!Number(w[5], v) || v < 0) return fail("bad swipe length"); e.length = float(v); }
-      if (w.size() > 6) { if (!Number(w[6], v) || v < 0) return fail("bad swipe duration"); e.duration = float(v); }
+      if (w.size() > 6) { if (!Number(w[6], v) || v < 0 || v > kMaxGameTime) return fail("bad swipe duration"); e.duration = float(v); }
     } else if (verb == "tap") {
       e.kind = ScriptEvent::Kind::Tap;
       if (w.size() != 4) return fail("expected \"tap <object>\"");
@@ -106,14 +108,12 @@ std::optional<InputScript> InputScript::Parse(const std::string& text, const std
 }
 
 std::optional<InputScript> InputScript::Load(const std::string& path, std::string* error) {
-  std::ifstream f(path);
-  if (!f) {
-    if (error) *error = path + ": cannot read the script";
+  std::string text, why;
+  if (ReadRegularFile(path, kMaxScriptBytes, text, why) != ReadStatus::Ok) {
+    if (error) *error = path + ": cannot read the script (" + why + ")";
     return std::nullopt;
   }
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return Parse(ss.str(), path, error);
+  return Parse(text, path, error);
 }
 
 bool ScriptInput::TargetPixel(const std::string& name, Vec2& pixel) {

@@ -6,6 +6,8 @@
 #include "platform/backend/headless/null_audio.h"
 #include "platform/backend/headless/script_input.h"
 #include "platform/content/template.h"
+#include "platform/core/read_file.h"
+#include "platform/core/stop_signal.h"
 #include "platform/physics/layers.h"
 #include "platform/scene/camera.h"
 #include "platform/scene/engine.h"
@@ -55,21 +57,43 @@ Json Snapshot(Engine& engine, const std::vector<std::string>& of) {
 
 SimResult RunSimulation(const SimOptions& opt, std::ostream& traceOut) {
   SimResult res;
+  // A day of game time at most; NaN fails every comparison, so ask for
+  // finite values explicitly.
+  if (!std::isfinite(opt.timeLimit) || opt.timeLimit <= 0 || opt.timeLimit > kMaxGameTime) {
+    res.error = "--time must be above 0 and at most 86400 seconds";
+    return res;
+  }
+  if (!std::isfinite(opt.after) || opt.after < 0 || opt.after > kMaxGameTime) {
+    res.error = "--after must be 0 to 86400 seconds";
+    return res;
+  }
+  for (double t : opt.snapshots)
+    if (!std::isfinite(t) || t < 0 || t > kMaxGameTime) {
+      res.error = "--snapshot times must be 0 to 86400 seconds";
+      return res;
+    }
   EngineConfig cfg;
   cfg.contentDir = opt.contentDir;
   cfg.seed = opt.seed;
-  Engine engine(cfg);
+  // Everything the engine calls into is declared before it: the engine goes
+  // first, and the OnDestroy calls of its objects still find sound, trace,
+  // preferences and input alive.
   StreamTrace trace(traceOut);
   NullAudioDevice audio;
+  std::unique_ptr<FilePrefStore> filePrefs;
+  std::unique_ptr<ScriptInput> input;
+  Engine engine(cfg);
   engine.SetTraceSink(&trace);
   engine.SetAudioDevice(&audio);
   engine.log().AddSink([&](const std::string& line) { engine.Trace({{"ev", "log"}, {"msg", line}}); });
   ManualClock clock(opt.clockStart);
   engine.SetClock(&clock);
 
-  std::unique_ptr<FilePrefStore> filePrefs;
   if (!opt.prefsPath.empty()) {
-    filePrefs = std::make_unique<FilePrefStore>(opt.prefsPath, [&](const std::string& l) { engine.log().Write(l); });
+    filePrefs = std::make_unique<FilePrefStore>(opt.prefsPath, [&](const std::string& l) {
+      res.prefsProblems.push_back(l);
+      engine.log().Write(l);
+    });
     engine.SetPrefs(filePrefs.get());
   }
   for (auto& [k, v] : opt.prefsSet) engine.prefs().SetInt(k, v);
@@ -86,8 +110,8 @@ SimResult RunSimulation(const SimOptions& opt, std::ostream& traceOut) {
     res.error = err;
     return res;
   }
-  ScriptInput input(engine, *script);
-  engine.SetInputSource(&input);
+  input = std::make_unique<ScriptInput>(engine, *script);
+  engine.SetInputSource(input.get());
 
   // Test ads close by themselves so scripted rounds go on.
   if (auto* net = dynamic_cast<TestAdNetwork*>(&engine.ads())) {
@@ -106,6 +130,12 @@ SimResult RunSimulation(const SimOptions& opt, std::ostream& traceOut) {
   if (!opt.scene.empty()) {
     if (!engine.LoadSceneNow(opt.scene, &err)) { res.error = err; return res; }
   } else if (level > 0) {
+    // A level that cannot be loaded is an error now, not a round that waits
+    // out its time with the message buried in the trace.
+    if (!engine.LoadTemplate("levels/Level " + std::to_string(level), &err)) {
+      res.error = "level " + std::to_string(level) + ": " + err;
+      return res;
+    }
     engine.prefs().SetInt("CurrentLevel", level);
     Template game = opt.bare ? nullptr : engine.templates().LoadScene("MainGame", &err);
     if (game) {
@@ -149,14 +179,23 @@ SimResult RunSimulation(const SimOptions& opt, std::ostream& traceOut) {
     if (opt.untilDecided && decidedAt >= 0 && t + 1e-9 >= decidedAt + opt.after) break;
     if (t + dt > opt.timeLimit + 1e-9) break;
     if (engine.quitRequested()) break;
+    if (StopSignal() != 0) break;
   }
-  for (auto& p : input.problems()) engine.Trace({{"ev", "script"}, {"problem", p}});
+  for (auto& p : input->problems()) engine.Trace({{"ev", "script"}, {"problem", p}});
   engine.onFrameEnd = nullptr;
   if (opt.snapshotAtEnd) engine.Trace({{"ev", "snapshot"}, {"objects", Snapshot(engine, opt.snapshotOf)}});
   res.outcome = engine.outcome();
   res.endTime = engine.time();
   res.exitCode = res.outcome == "won" ? 0 : res.outcome == "lost" ? 1 : 2;
+  res.stoppedBy = StopSignal();
+  if (res.stoppedBy != 0) {
+    res.exitCode = 128 + res.stoppedBy;
+    engine.Trace({{"ev", "end"}, {"outcome", "stopped"}, {"signal", res.stoppedBy}});
+    return res;
+  }
   engine.Trace({{"ev", "end"}, {"outcome", res.outcome.empty() ? "undecided" : res.outcome}});
+  // Progress that did not reach the disk is an error, whatever the round did.
+  if (filePrefs && filePrefs->anyWriteFailed()) res.exitCode = 3;
   return res;
 }
 

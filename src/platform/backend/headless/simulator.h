@@ -37,7 +37,11 @@ struct SimResult {
   std::string outcome;  // "won", "lost" or "" (undecided)
   std::string error;    // set when the run could not start
   double endTime = 0;
-  int exitCode = 3;     // 0 won, 1 lost, 2 undecided, 3 error
+  // 0 won, 1 lost, 2 undecided, 3 error (also: a preference write failed),
+  // 128 + N when signal N stopped the run.
+  int exitCode = 3;
+  int stoppedBy = 0;    // the signal that stopped the run, or 0
+  std::vector<std::string> prefsProblems;  // preference file lines, for stderr
 };
 
 SimResult RunSimulation(const SimOptions& options, std::ostream& trace);

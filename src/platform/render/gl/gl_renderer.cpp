@@ -241,10 +241,13 @@ void GlRenderer::Render(const DrawList& list, const Atlas& atlas, uint32_t fbo) 
 
   auto draw = [&](const DrawCmd& c) {
     const size_t stride = sizeof(Vertex);
-    const char* base = reinterpret_cast<const char*>(size_t(c.baseVertex) * stride);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, GLsizei(stride), base + offsetof(Vertex, x));
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, GLsizei(stride), base + offsetof(Vertex, u));
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, GLsizei(stride), base + offsetof(Vertex, rgba));
+    // Offsets into the bound buffer: the sum is taken as an integer, since
+    // arithmetic on a null pointer is undefined.
+    const size_t base = size_t(c.baseVertex) * stride;
+    auto at = [base](size_t field) { return reinterpret_cast<const void*>(base + field); };
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, GLsizei(stride), at(offsetof(Vertex, x)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, GLsizei(stride), at(offsetof(Vertex, u)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, GLsizei(stride), at(offsetof(Vertex, rgba)));
     glDrawElements(GL_TRIANGLES, GLsizei(c.indexCount), GL_UNSIGNED_SHORT,
                    reinterpret_cast<const void*>(size_t(c.firstIndex) * sizeof(uint16_t)));
     ++drawCalls_;
