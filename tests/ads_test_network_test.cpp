@@ -105,9 +105,10 @@ TEST_F(AdsTestNetworkTest, CardClosesOnATapOrByItself) {
   // The second SDK's close: the old ad destroyed, a new one loading.
   EXPECT_EQ(engine->ads().interstitials().created(), 2);
   EXPECT_TRUE(control->interstitial->loading());
-  // The rewarded ad is left up until auto-close takes it.
+  // The rewarded ad is left up until auto-close takes it, with its reward,
+  // once its 5 s countdown is over.
   manager->ShowRewardLovin();
-  engine->RunFor(2.9);
+  engine->RunFor(4.9);
   EXPECT_TRUE(engine->Find("Test Ad"));
   engine->RunFor(0.2);
   EXPECT_FALSE(engine->Find("Test Ad"));

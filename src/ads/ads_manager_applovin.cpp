@@ -105,14 +105,25 @@ void AdsManagerApplovin::InitializeRewardedAds() {
   On(ev.OnAdDisplayedEvent, this, unregister_, [](AdsManagerApplovin&, const std::string&, const pf::AdInfo&) {});
   On(ev.OnAdClickedEvent, this, unregister_, [](AdsManagerApplovin&, const std::string&, const pf::AdInfo&) {});
   On(ev.OnAdRevenuePaidEvent, this, unregister_, [](AdsManagerApplovin&, const std::string&, const pf::AdInfo&) {});
+  // The reward event comes before the hidden one: an ad that hides without
+  // it (closed early) pays nothing.
   On(ev.OnAdHiddenEvent, this, unregister_, [](AdsManagerApplovin& m, const std::string&, const pf::AdInfo&) {
+    m.pendingReward_ = nullptr;
     m.LoadRewardedAd();
   });
   On(ev.OnAdDisplayFailedEvent, this, unregister_,
-     [](AdsManagerApplovin& m, const std::string&, const pf::AdErrorInfo&, const pf::AdInfo&) { m.LoadRewardedAd(); });
-  // The game grants nothing for a watched ad.
+     [](AdsManagerApplovin& m, const std::string&, const pf::AdErrorInfo&, const pf::AdInfo&) {
+       m.pendingReward_ = nullptr;
+       m.LoadRewardedAd();
+     });
   On(ev.OnAdReceivedRewardEvent, this, unregister_,
-     [](AdsManagerApplovin&, const std::string&, const pf::AdReward&, const pf::AdInfo&) {});
+     [](AdsManagerApplovin& m, const std::string& unit, const pf::AdReward&, const pf::AdInfo&) {
+       if (unit != m.LovinReward || !m.pendingReward_) return;
+       auto pay = std::move(m.pendingReward_);
+       m.pendingReward_ = nullptr;  // once per ad
+       m.engine().log().Write("Reward AppLovin");
+       pay();
+     });
   LoadRewardedAd();
 }
 
@@ -123,6 +134,18 @@ void AdsManagerApplovin::LoadRewardedAd() {
 
 bool AdsManagerApplovin::IsInterstitialReady() {
   return engine().ads().mediation().IsInterstitialReady(LovinInters);
+}
+
+bool AdsManagerApplovin::IsRewardReady() {
+  auto& ads = engine().ads();
+  return !ads.FullScreenAdShowing() && ads.mediation().IsRewardedAdReady(LovinReward);
+}
+
+bool AdsManagerApplovin::ShowRewarded(std::function<void()> onReward) {
+  if (!IsRewardReady()) return false;
+  pendingReward_ = std::move(onReward);
+  ShowRewardLovin();
+  return true;
 }
 
 void AdsManagerApplovin::ShowRewardLovin() {

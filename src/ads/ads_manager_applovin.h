@@ -37,6 +37,12 @@ class AdsManagerApplovin : public pf::Component {
   void InitializeRewardedAds();
   void LoadRewardedAd();
   void ShowRewardLovin();
+  // A rewarded ad can be shown now: one has loaded and no full-screen ad is up.
+  bool IsRewardReady();
+  // Shows a rewarded ad; `onReward` runs once, on the SDK's reward event for
+  // it, and never for an ad closed early, failed or not loaded. False when
+  // none could be shown.
+  bool ShowRewarded(std::function<void()> onReward);
 
  private:
   // Seconds before the next try after a failed load: 2^min(6, retryAttempt).
@@ -44,6 +50,7 @@ class AdsManagerApplovin : public pf::Component {
   // Handler tokens, removed when this manager goes so the SDK never calls a
   // manager that is gone.
   std::vector<std::function<void()>> unregister_;
+  std::function<void()> pendingReward_;  // the ad on screen pays this
 };
 
 }  // namespace pinfall

@@ -1,5 +1,8 @@
 #include "frontend/home_manager.h"
+#include <algorithm>
 #include <string>
+#include "ads/ads_manager_applovin.h"
+#include "ads/reward_button.h"
 #include "audio/sound_manager.h"
 #include "audio/sound_settings.h"
 #include "platform/scene/engine.h"
@@ -29,7 +32,13 @@ void HomeManager::Start() {
   ShowLifeTimer();
 }
 
-void HomeManager::Update() { ShowLifeTimer(); }
+void HomeManager::Update() {
+  ShowLifeTimer();
+  auto* ads = AdsManagerApplovin::instance.get();
+  bool ready = ads && ads->IsRewardReady();
+  ShowRewardButton(freeLifeBtn.get(), ready && engine().prefs().GetInt("Life") < kMaxLives);
+  ShowRewardButton(freeCoinsBtn.get(), ready);
+}
 
 void HomeManager::ShowLifeTimer() {
   int32_t wait = RefillLives(engine());
@@ -128,6 +137,37 @@ void HomeManager::MoreLive() {
     ShowMoreCoin();
   }
   // Lives already full: nothing to buy.
+}
+
+namespace {
+constexpr int32_t kFreeCoins = 100;
+}  // namespace
+
+void HomeManager::FreeLife() {
+  if (engine().prefs().GetInt("Life") >= kMaxLives) return;
+  auto* ads = AdsManagerApplovin::instance.get();
+  pf::Ref<HomeManager> self(this);
+  if (ads) ads->ShowRewarded([self] {
+    auto* h = self.get();
+    if (!h) return;
+    pf::PrefStore& prefs = h->engine().prefs();
+    int32_t life = std::min(kMaxLives, prefs.GetInt("Life") + 1);
+    prefs.SetInt("Life", life);
+    h->UpdateLive(life);
+    h->ShowLifeTimer();
+  });
+}
+
+void HomeManager::FreeCoins() {
+  auto* ads = AdsManagerApplovin::instance.get();
+  pf::Ref<HomeManager> self(this);
+  if (ads) ads->ShowRewarded([self] {
+    auto* h = self.get();
+    if (!h) return;
+    pf::PrefStore& prefs = h->engine().prefs();
+    prefs.SetInt("Coin", AddCoins(prefs.GetInt("Coin"), kFreeCoins));
+    h->UpdateCoinText();
+  });
 }
 
 // There is no shop.

@@ -31,6 +31,10 @@ class HomeManager : public pf::Component {
   // life button ("NEXT LIFE 12:34", counting down).
   pf::Ref<pf::Text> nextLifeText;
   pf::Ref<pf::Text> lifeTimerText;
+  // Rewarded controls: a life on the out-of-life panel, coins on the
+  // more-coins panel.
+  pf::ObjRef freeLifeBtn;
+  pf::ObjRef freeCoinsBtn;
 
   void Awake() override;
   void Start() override;
@@ -57,6 +61,8 @@ class HomeManager : public pf::Component {
   void MoreLive();
   void MoreCoin();
   void Restore();
+  void FreeLife();
+  void FreeCoins();
   // Starting a level
   void LoadLevel(int32_t _level);
   pf::Routine Fading();

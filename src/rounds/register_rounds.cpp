@@ -83,6 +83,7 @@ void RegisterRoundsTypes() {
       .Field("allLevelsDonePanel", &UIManager::allLevelsDonePanel)
       .Field("allLevelsDoneText", &UIManager::allLevelsDoneText)
       .Field("nextLifeTextInResult", &UIManager::nextLifeTextInResult)
+      .Field("doubleCoinBtn", &UIManager::doubleCoinBtn)
       .Operation("LoadLevel", &UIManager::LoadLevel)
       .Operation("NextLevel", &UIManager::NextLevel)
       .Operation("ReplayGame", &UIManager::ReplayGame)

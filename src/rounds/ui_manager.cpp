@@ -1,6 +1,7 @@
 #include "rounds/ui_manager.h"
 #include <string>
 #include "ads/ads_manager_applovin.h"
+#include "ads/reward_button.h"
 #include "audio/sound_manager.h"
 #include "platform/ads/ads.h"
 #include "platform/scene/camera.h"
@@ -67,7 +68,15 @@ void UIManager::Start() {
 
 void UIManager::Update() {
   pf::GameObject* fail = failResultPanel.get();
-  if (fail && fail->activeSelf()) ShowFailLifeTimer();
+  pf::GameObject* clear = resultPanel.get();
+  bool failShown = fail && fail->activeSelf();
+  bool clearShown = clear && clear->activeSelf();
+  if (failShown) ShowFailLifeTimer();
+  if (!failShown && !clearShown) return;
+  auto* ads = AdsManagerApplovin::instance.get();
+  bool ready = ads && ads->IsRewardReady();
+  if (failShown) ShowRewardButton(skipBtn.get(), ready);
+  if (clearShown) ShowRewardButton(doubleCoinBtn.get(), ready && !doubled_);
 }
 
 void UIManager::ShowFailLifeTimer() {
@@ -291,7 +300,45 @@ void UIManager::BuyMoreLife() {
   ShowFailLifeTimer();
 }
 
-void UIManager::SkipLevel() {}
-void UIManager::DoubleCoin() {}
+// Both pay through a rewarded ad, and only on its reward event.
+void UIManager::SkipLevel() {
+  auto* ads = AdsManagerApplovin::instance.get();
+  pf::Ref<UIManager> self(this);
+  if (ads) ads->ShowRewarded([self] {
+    if (auto* ui = self.get()) ui->SkipRewarded();
+  });
+}
+
+void UIManager::SkipRewarded() {
+  // The level counts as cleared (no bonus) and the next one starts.
+  auto& prefs = engine().prefs();
+  int32_t n = prefs.GetInt("CurrentLevel");
+  if (n == prefs.GetInt("LockLevel")) prefs.SetInt("LockLevel", n + 1);
+  prefs.SetInt("CurrentLevel", n + 1);
+  engine().LoadScene("MainGame");
+}
+
+void UIManager::DoubleCoin() {
+  if (doubled_) return;
+  auto* ads = AdsManagerApplovin::instance.get();
+  pf::Ref<UIManager> self(this);
+  if (ads) ads->ShowRewarded([self] {
+    if (auto* ui = self.get()) ui->DoubleRewarded();
+  });
+}
+
+void UIManager::DoubleRewarded() {
+  auto* gm = GameManager::instance.get();
+  if (!gm || doubled_) return;
+  doubled_ = true;
+  // The round's earnings are credited a second time; the panel shows the
+  // doubled sum, so it still tells what the balance gained.
+  int32_t earned = gm->bonusCoin;
+  gm->AddCoin(earned);
+  gm->bonusCoin = AddCoins(gm->bonusCoin, earned);
+  SetText(coinBonusText, "+ " + std::to_string(gm->bonusCoin));
+  engine().prefs().SetInt("Coin", gm->currentCoin);
+  SetActive(doubleCoinBtn, false);
+}
 
 }  // namespace pinfall

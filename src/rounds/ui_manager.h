@@ -40,6 +40,8 @@ class UIManager : public pf::Component {
   // The wait for the next life on the fail panel, shown while no life is
   // left; when one comes back, replay and skip show again.
   pf::Ref<pf::Text> nextLifeTextInResult;
+  // The clear panel's double-coin control, hidden once it has paid.
+  pf::ObjRef doubleCoinBtn;
 
   void Awake() override;
   void Start() override;
@@ -72,6 +74,9 @@ class UIManager : public pf::Component {
  private:
   void RecentreCamera();
   void ShowFailLifeTimer();
+  void SkipRewarded();
+  void DoubleRewarded();
+  bool doubled_ = false;
   void ShowNoLevelPanel();
 };
 

@@ -171,7 +171,7 @@ bool MediationSdk::FailLoad(AdKind kind, const std::string& id, int code, const 
   return true;
 }
 
-bool MediationSdk::Close(AdKind kind, const std::string& id) {
+bool MediationSdk::Close(AdKind kind, const std::string& id, bool rewarded) {
   auto it = units_.find({kind, id});
   if (it == units_.end() || !it->second.showing) return false;
   it->second.showing = false;
@@ -179,7 +179,8 @@ bool MediationSdk::Close(AdKind kind, const std::string& id) {
   AdInfo info = Info(id);
   if (kind == AdKind::Rewarded) {
     AdReward reward{"test reward", 1};
-    Post("received reward", id, [this, id, reward, info] { Rewarded.OnAdReceivedRewardEvent.Invoke(id, reward, info); });
+    if (rewarded)
+      Post("received reward", id, [this, id, reward, info] { Rewarded.OnAdReceivedRewardEvent.Invoke(id, reward, info); });
     Post("hidden", id, [this, id, info] { Rewarded.OnAdHiddenEvent.Invoke(id, info); });
   } else {
     Post("hidden", id, [this, id, info] { Interstitial.OnAdHiddenEvent.Invoke(id, info); });

@@ -164,7 +164,9 @@ class MediationSdk {
   // ad grants its reward first) or fails to show. Each queues its events.
   bool Fill(AdKind kind, const std::string& adUnitId);
   bool FailLoad(AdKind kind, const std::string& adUnitId, int code, const std::string& message);
-  bool Close(AdKind kind, const std::string& adUnitId);
+  // `rewarded`: a rewarded ad watched to its end grants its reward first;
+  // one closed early grants nothing.
+  bool Close(AdKind kind, const std::string& adUnitId, bool rewarded = true);
   bool FailDisplay(AdKind kind, const std::string& adUnitId, int code, const std::string& message);
   bool Loading(AdKind kind, const std::string& adUnitId) const;
 

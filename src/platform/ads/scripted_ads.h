@@ -24,7 +24,8 @@ class ScriptedAdServices : public AdServices {
   bool FailRewarded(const std::string& id, int code = ad_error::kNoFill) {
     return mediation_.FailLoad(AdKind::Rewarded, id, code, "scripted failure");
   }
-  bool CloseRewarded(const std::string& id) { return mediation_.Close(AdKind::Rewarded, id); }
+  // `reward` false: the player closed the ad before its reward.
+  bool CloseRewarded(const std::string& id, bool reward = true) { return mediation_.Close(AdKind::Rewarded, id, reward); }
 
   // Second SDK commands, on the oldest ad that is loading or showing.
   bool FillSecond() {

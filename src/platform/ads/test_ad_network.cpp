@@ -1,5 +1,6 @@
 #include "platform/ads/test_ad_network.h"
 #include <algorithm>
+#include <cmath>
 #include "platform/content/template.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/ui.h"
@@ -10,6 +11,12 @@ void TestAdCard::Close() {
   if (closed_) return;
   closed_ = true;
   if (onClose) onClose();
+}
+
+void TestAdCard::CloseNow() {
+  if (closed_) return;
+  closed_ = true;
+  if (onCloseNow) onCloseNow();
 }
 
 class TestAdNetwork::Mediation : public MediationSdk {
@@ -102,7 +109,8 @@ void TestAdNetwork::ShowCard(bool second, AdKind kind, const std::string& unit, 
   behaviour->kind = AdKindName(kind);
   behaviour->adUnitId = unit;
   int id = card.id;
-  behaviour->onClose = [this, id] { CloseCard(id); };
+  behaviour->onClose = [this, id] { CloseCard(id, true); };
+  behaviour->onCloseNow = [this, id] { CloseCard(id, false); };
   engine_.DontDestroyOnLoad(root);
 
   Vec2 ref = canvas->referenceResolution;
@@ -137,11 +145,36 @@ void TestAdNetwork::ShowCard(bool second, AdKind kind, const std::string& unit, 
   button->component = "TestAdCard";
   button->operation = "Close";
 
+  if (kind == AdKind::Rewarded) {
+    close->SetActive(false);  // not before the countdown ends
+    GameObject* count = engine_.CreateObject("Test Ad Countdown", root);
+    count->SetLocalPosition({ref.x * 0.5f, ref.y * 0.38f, 0});
+    Text* countText = count->AddComponent<Text>();
+    countText->text = "REWARD IN 5";
+    countText->fontSize = 48;
+    GameObject* now = engine_.CreateObject("Test Ad Close Now", root);
+    now->SetLocalPosition({ref.x * 0.5f, ref.y * 0.16f, 0});
+    Image* nowImage = now->AddComponent<Image>();
+    nowImage->color = {0.3f, 0.3f, 0.36f, 1};
+    nowImage->size = {420, 96};
+    Button* nowButton = now->AddComponent<Button>();
+    nowButton->size = {420, 96};
+    nowButton->target = root;
+    nowButton->component = "TestAdCard";
+    nowButton->operation = "CloseNow";
+    GameObject* nowLabel = engine_.CreateObject("Test Ad Close Now Label", now);
+    Text* nowText = nowLabel->AddComponent<Text>();
+    nowText->text = "CLOSE NOW: NO REWARD";
+    nowText->fontSize = 30;
+    card.countdown = ObjRef(count);
+    card.closeButton = ObjRef(close);
+  }
+
   card.object = root;
   cards_.push_back(card);
 }
 
-void TestAdNetwork::CloseCard(int id) {
+void TestAdNetwork::CloseCard(int id, bool rewarded) {
   auto it = std::find_if(cards_.begin(), cards_.end(), [id](const Card& c) { return c.id == id; });
   if (it == cards_.end()) return;
   Card c = *it;
@@ -150,7 +183,7 @@ void TestAdNetwork::CloseCard(int id) {
   if (c.second) {
     if (auto ad = c.ad.lock()) second_->Close(*ad);
   } else {
-    mediation_->Close(c.kind, c.unit);
+    mediation_->Close(c.kind, c.unit, rewarded);
   }
 }
 
@@ -194,11 +227,25 @@ void TestAdNetwork::Update(Engine& engine) {
       else mediation_->FailLoad(p.kind, p.unit, ad_error::kNoFill, "no fill: test ads are off");
     }
   }
-  // A card whose object went away some other way counts as closed.
-  std::vector<int> closing;
-  for (auto& c : cards_)
-    if (!c.object || (autoClose_ > 0 && now + 1e-9 >= c.shownAt + autoClose_)) closing.push_back(c.id);
-  for (int id : closing) CloseCard(id);
+  // Rewarded cards count down to their reward.
+  for (auto& c : cards_) {
+    if (c.kind != AdKind::Rewarded || !c.object) continue;
+    double left = kRewardSeconds - (now - c.shownAt);
+    if (auto* o = c.countdown.get())
+      if (auto* t = o->GetComponent<Text>())
+        t->text = left > 1e-9 ? "REWARD IN " + std::to_string(int(std::ceil(left - 1e-9))) : "REWARD EARNED";
+    if (auto* o = c.closeButton.get())
+      if (left <= 1e-9 && !o->activeSelf()) o->SetActive(true);
+  }
+  // A card whose object went away some other way counts as closed; headless
+  // runs close cards by themselves, a rewarded one once it has paid.
+  std::vector<std::pair<int, bool>> closing;  // card, rewarded
+  for (auto& c : cards_) {
+    double stay = c.kind == AdKind::Rewarded ? std::max(autoClose_, kRewardSeconds) : autoClose_;
+    if (!c.object) closing.push_back({c.id, false});
+    else if (autoClose_ > 0 && now + 1e-9 >= c.shownAt + stay) closing.push_back({c.id, true});
+  }
+  for (auto [id, rewarded] : closing) CloseCard(id, rewarded);
 
   mediation_->Deliver(engine);
   second_->Deliver(engine);
@@ -210,7 +257,8 @@ void RegisterAdTypes() {
       .Field("sdk", &TestAdCard::sdk)
       .Field("kind", &TestAdCard::kind)
       .Field("adUnitId", &TestAdCard::adUnitId)
-      .Operation("Close", &TestAdCard::Close);
+      .Operation("Close", &TestAdCard::Close)
+      .Operation("CloseNow", &TestAdCard::CloseNow);
 }
 
 }  // namespace pf

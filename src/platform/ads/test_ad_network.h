@@ -26,7 +26,10 @@ class TestAdCard : public Component {
   std::string adUnitId;
 
   void Close();
+  // A rewarded card's "close now": gone at once, without the reward.
+  void CloseNow();
   std::function<void()> onClose;
+  std::function<void()> onCloseNow;
 
  private:
   bool closed_ = false;
@@ -35,6 +38,9 @@ class TestAdCard : public Component {
 class TestAdNetwork : public AdServices {
  public:
   static constexpr double kLoadSeconds = 1.5;
+  // A rewarded card counts down this long before its close button (and the
+  // reward) comes; "close now" leaves earlier without it.
+  static constexpr double kRewardSeconds = 5;
   static constexpr const char* kSettingKey = "TestAds";  // 0: test ads off
 
   explicit TestAdNetwork(Engine& engine);
@@ -71,10 +77,12 @@ class TestAdNetwork : public AdServices {
     AdKind kind = AdKind::Interstitial;
     std::string unit;
     std::weak_ptr<InterstitialAd> ad;
+    ObjRef countdown;    // rewarded cards: the countdown label
+    ObjRef closeButton;  // shown once the reward is earned
   };
   void RequestLoad(bool second, AdKind kind, const std::string& unit, std::shared_ptr<InterstitialAd> ad);
   void ShowCard(bool second, AdKind kind, const std::string& unit, std::shared_ptr<InterstitialAd> ad);
-  void CloseCard(int id);
+  void CloseCard(int id, bool rewarded = true);
   void DropCardsOf(const InterstitialAd& ad);
 
   Engine& engine_;
