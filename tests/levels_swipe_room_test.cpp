@@ -3,6 +3,7 @@
 // that starts on it has room to travel the minimum swipe distance before it
 // leaves the screen.
 #include <gtest/gtest.h>
+#include "level_files.h"
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -24,18 +25,6 @@ namespace {
 // The HUD's band in the game scene (coins, lives, objective icons) starts
 // this far above the centre of a 720 x 1280 screen, in world units.
 constexpr float kHudBottom = 5.5f;
-
-std::vector<int> LevelFilesPresent() {
-  std::vector<int> levels;
-  const std::regex name(R"(Level (\d+)\.json)");
-  for (auto& entry : std::filesystem::directory_iterator(std::string(PINFALL_CONTENT_DIR) + "/levels")) {
-    std::smatch m;
-    const std::string file = entry.path().filename().string();
-    if (std::regex_match(file, m, name)) levels.push_back(std::stoi(m[1]));
-  }
-  std::sort(levels.begin(), levels.end());
-  return levels;
-}
 
 struct View {
   float left, right, bottom, top;

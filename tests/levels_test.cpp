@@ -5,6 +5,7 @@
 // apart, floors and walls the hero's probes can see, nothing outside the
 // screen and nothing but the frame's walls in the HUD band.
 #include <gtest/gtest.h>
+#include "level_files.h"
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -48,18 +49,6 @@ constexpr float kHudBottom = 5.5f;
 // rope, then two levels that combine them.
 const LT kTypes[kLevels] = {LT::COIN, LT::COIN,   LT::BIG_COIN, LT::GOBLIN, LT::PRINCESS,
                             LT::COIN, LT::GOBLIN, LT::PRINCESS, LT::COIN,   LT::BIG_COIN};
-
-std::vector<int> LevelFilesPresent() {
-  std::vector<int> levels;
-  const std::regex name(R"(Level (\d+)\.json)");
-  for (auto& entry : std::filesystem::directory_iterator(std::string(PINFALL_CONTENT_DIR) + "/levels")) {
-    std::smatch m;
-    const std::string file = entry.path().filename().string();
-    if (std::regex_match(file, m, name)) levels.push_back(std::stoi(m[1]));
-  }
-  std::sort(levels.begin(), levels.end());
-  return levels;
-}
 
 std::string ScriptPath(int level, const char* kind) {
   return std::string(PINFALL_CONTENT_DIR) + "/levels/solutions/Level " + std::to_string(level) + "." + kind;
