@@ -20,6 +20,7 @@ struct AnalyzeCommand {
   bool all = false;
   bool json = false;
   bool every = false;
+  bool table = false;
   bool quiet = false;
   bool noSolution = false;
   std::string solution;
@@ -41,6 +42,7 @@ std::shared_ptr<AnalyzeCommand> AddAnalyzeCommand(CLI::App& app, const std::stri
   auto* all = cmd->add_flag("--all", c->all, "analyse every level of the content folder and print the table");
   all->excludes(lvl)->excludes(file);
   cmd->add_flag("--json", c->json, "print JSON instead of text");
+  cmd->add_flag("--table", c->table, "print the level's row of the analysis table (as --all does) instead of the report");
   cmd->add_flag("--every", c->every, "also list every sequence played and its outcome at each gap");
   cmd->add_option("--gap", c->gap, "one gap between moves, in seconds, instead of the sweep")->check(CLI::Range(0.1, 30.0));
   cmd->add_option("--gaps", c->gaps, "the gaps of the sweep, in seconds (default 1.0,1.5,2.0,3.0)")->delimiter(',')->check(CLI::Range(0.1, 30.0));
@@ -143,6 +145,8 @@ bool RunAnalyzeCommand(const AnalyzeCommand& c, int& exitCode) {
               << "Regenerate with `build/pinfall analyze --all > docs/levels/analysis.md` "
                  "(see \"The level analyzer\" in docs/level-design.md).\n\n"
               << analyzer::ReportTable(reports);
+  } else if (c.table) {
+    std::cout << analyzer::ReportTable(reports);
   } else {
     for (auto& r : reports) std::cout << analyzer::ReportText(r, c.every);
   }
