@@ -208,6 +208,8 @@ bool ModalPanel::Close() {
 
 void UiInputSystem::Process(Engine& engine) {
   Input& in = engine.input();
+  // Most frames carry no pointer at all: skip the scene-wide canvas search.
+  if (!in.pointerPressed && !in.pointerReleased && !in.pointerHeld && !captured_) return;
   int modalOrder = INT32_MIN;
   bool modal = TopModal(engine, modalOrder);
   if (in.pointerPressed) {
