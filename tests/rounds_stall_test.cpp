@@ -22,16 +22,25 @@ const char* kSwinging = R"({"name": "L", "children": [
    "colliders": [{"shape": "box", "size": [1, 0.2]}],
    "components": [{"type": "RevoluteJoint2D", "anchor": [0.5, 0]}]}]})";
 
+// A blob of water dropped from high above the floor: it falls, splashes and
+// spreads for a few seconds after the move.
+const char* kPour = R"({"name": "L", "children": [
+  {"name": "Floor", "tag": "Ground", "layer": "Static", "position": [0, -6], "colliders": [{"shape": "box", "size": [9, 1]}]},
+  {"name": "Wall L", "tag": "Ground", "layer": "Static", "position": [-4.25, 0], "colliders": [{"shape": "box", "size": [0.5, 16]}]},
+  {"name": "Wall R", "tag": "Ground", "layer": "Static", "position": [4.25, 0], "colliders": [{"shape": "box", "size": [0.5, 16]}]},
+  {"name": "Water", "instance": "templates/mechanisms/WaterSpawner", "position": [0, 4],
+   "components": [{"type": "Water2DSpawner", "sizeOfLiquid": 60, "initSpeed": [0, 0]}]}]})";
+
 struct Watched {
   std::vector<double> stalls;  // times of the "stall" events
   bool stalledAtEnd = false;
 };
 
-Watched Watch(const char* level, const std::string& script, double until) {
+Watched Watch(const char* level, const std::string& script, double until, float stillFor = 8) {
   World w(level, script);
   pf::GameObject* round = w.engine().CreateObject("Round");
   auto* gm = round->AddComponent<pinfall::GameManager>();
-  round->AddComponent<pinfall::StallWatch>();
+  round->AddComponent<pinfall::StallWatch>()->stillFor = stillFor;
   Watched r;
   bool was = false;
   while (w.engine().time() < until) {
@@ -63,6 +72,14 @@ TEST(RoundsStall, NewMoveStartsTheWaitAgain) {
 TEST(RoundsStall, NoStallBeforeTheFirstMoveOrWhileSomethingMoves) {
   EXPECT_TRUE(Watch(kPacing, "", 20).stalls.empty());
   EXPECT_TRUE(Watch(kSwinging, "at 1 press world 0 5\nat 1.05 release world 0 5", 20).stalls.empty());
+}
+
+TEST(RoundsStall, FallingAndSpreadingLiquidIsMotion) {
+  // A second of stillness would be declared while the blob still falls (about
+  // 1.4 s to the floor) if drops did not count.
+  Watched r = Watch(kPour, "at 0.1 press world 0 5\nat 0.15 release world 0 5", 12, 1.0f);
+  ASSERT_FALSE(r.stalls.empty());
+  EXPECT_GE(r.stalls[0], 3.0);
 }
 
 TEST(RoundsStall, PauseButtonBeatsWhileTheRoundStandsStill) {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include "characters/goblin.h"
 #include "characters/hero.h"
+#include "platform/liquid/liquid_drop.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/engine.h"
 #include "rounds/game_manager.h"
@@ -63,6 +64,17 @@ bool StallWatch::SomethingMoved() {
     }
     if (rb->IsAwake() && rb->velocity().Length() > restSpeed) moved = true;
   });
+  // A pour still running or a pool still settling is the round going on:
+  // drops are not bodies, so they are looked at on their own.
+  if (!moved)
+    for (const pf::LiquidDrop* d : pf::LiquidDrops(engine())) {
+      const pf::GameObject& o = d->gameObject();
+      if (o.destroyed() || !o.activeInHierarchy()) continue;
+      if (d->velocity().Length() > restSpeed) {
+        moved = true;
+        break;
+      }
+    }
   return moved;
 }
 

@@ -1,6 +1,6 @@
 // Notices a round that has stopped going anywhere: undecided, and for
 // `stillFor` seconds after the player's last move nothing has moved (every
-// loose body at rest, the characters pacing within ground they have already
+// loose body and liquid drop at rest, the characters pacing within ground they have already
 // covered). It then sets `GameManager.isStalled` and traces "stall", so the
 // pause button can offer a restart; a new move clears it.
 #pragma once
