@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include "app/headless_rounds.h"
 #include "tools/analyzer/analysis.h"
 #include "tools/analyzer/process_pool.h"
 #include "tools/analyzer/report.h"
@@ -29,7 +30,7 @@ pa::AnalyzeOptions FixtureOptions(const std::string& file) {
 }
 
 TEST(Analyzer, ThreeBlockingPinsHaveOneWinningOrderOfFifteen) {
-  auto reports = pa::AnalyzeLevels({FixtureOptions("three_pins.json")}, 4, nullptr);
+  auto reports = pa::AnalyzeLevels({FixtureOptions("three_pins.json")}, pinfall::HeadlessRounds(), 4, nullptr);
   ASSERT_EQ(reports.size(), 1u);
   const pa::Report& r = reports[0];
   ASSERT_TRUE(r.error.empty()) << r.error;
@@ -63,7 +64,7 @@ TEST(Analyzer, ThreeBlockingPinsHaveOneWinningOrderOfFifteen) {
 TEST(Analyzer, ALevelThatWaitingWins) {
   pa::AnalyzeOptions o = FixtureOptions("wait_wins.json");
   o.robustness = false;
-  auto reports = pa::AnalyzeLevels({o}, 2, nullptr);
+  auto reports = pa::AnalyzeLevels({o}, pinfall::HeadlessRounds(), 2, nullptr);
   const pa::Report& r = reports[0];
   ASSERT_TRUE(r.error.empty()) << r.error;
   EXPECT_EQ(r.wait.outcome, "won");
@@ -77,15 +78,15 @@ TEST(Analyzer, ReportsDoNotDependOnTheNumberOfJobs) {
   pa::AnalyzeOptions o = FixtureOptions("three_pins.json");
   o.robustness = false;
   o.gaps = {1.0};
-  auto one = pa::AnalyzeLevels({o}, 1, nullptr);
-  auto many = pa::AnalyzeLevels({o}, 6, nullptr);
+  auto one = pa::AnalyzeLevels({o}, pinfall::HeadlessRounds(), 1, nullptr);
+  auto many = pa::AnalyzeLevels({o}, pinfall::HeadlessRounds(), 6, nullptr);
   EXPECT_EQ(pa::ReportJson(one[0]).dump(), pa::ReportJson(many[0]).dump());
 }
 
 TEST(Analyzer, ABrokenLevelIsReportedNotPlayed) {
   pa::AnalyzeOptions o = FixtureOptions("three_pins.json");
   o.source.levelFile = std::string(PINFALL_FIXTURE_DIR) + "/analyzer/solutions/three_pins.solution";  // not JSON
-  auto reports = pa::AnalyzeLevels({o}, 1, nullptr);
+  auto reports = pa::AnalyzeLevels({o}, pinfall::HeadlessRounds(), 1, nullptr);
   EXPECT_FALSE(reports[0].error.empty());
   EXPECT_NE(reports[0].error.find("three_pins.solution"), std::string::npos) << reports[0].error;
 }
@@ -152,7 +153,7 @@ TEST(AnalyzerReasons, WrongMovesOfShippedLevels) {
     if (!pa::ReadMoves(script, moves, &why)) return "!" + why;
     std::string text;
     for (auto& m : moves) text += "at " + std::to_string(m.first) + " " + m.second + "\n";
-    return pa::EncodeRound(pa::PlayRound(src, 1, text, 20));
+    return pa::EncodeRound(pinfall::HeadlessRounds().play(src, 1, text, 20));
   }, {});
   for (size_t i = 0; i < cases.size(); ++i) {
     pa::RoundResult r = pa::DecodeRound(out[i]);

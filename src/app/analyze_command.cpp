@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 #include <regex>
+#include "app/headless_rounds.h"
 #include "tools/analyzer/analysis.h"
 #include "tools/analyzer/process_pool.h"
 #include "tools/analyzer/report.h"
@@ -125,7 +126,7 @@ bool RunAnalyzeCommand(const AnalyzeCommand& c, int& exitCode) {
       std::cerr << "\ranalyze: " << done << "/" << total << " runs" << std::flush;
       if (done == total) std::cerr << "\n";
     };
-  std::vector<analyzer::Report> reports = analyzer::AnalyzeLevels(levels, jobs, progress);
+  std::vector<analyzer::Report> reports = analyzer::AnalyzeLevels(levels, HeadlessRounds(), jobs, progress);
 
   bool failed = false;
   for (auto& r : reports) failed |= !r.error.empty();

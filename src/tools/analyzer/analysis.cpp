@@ -1,4 +1,6 @@
 #include "tools/analyzer/analysis.h"
+#include <cmath>
+#include <cstdlib>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -6,7 +8,6 @@
 #include <fstream>
 #include <numeric>
 #include <sstream>
-#include "platform/backend/headless/script_input.h"
 #include "game/game.h"
 #include "tools/analyzer/process_pool.h"
 
@@ -74,12 +75,11 @@ std::string DefaultSolution(const AnalyzeOptions& o) {
 }  // namespace
 
 bool ReadMoves(const std::string& path, std::vector<std::pair<double, std::string>>& moves, std::string* why) {
-  std::string err;
-  if (!pf::InputScript::Load(path, &err)) {
-    if (why) *why = err;
+  std::ifstream in(path);
+  if (!in) {
+    if (why) *why = path + ": cannot be read";
     return false;
   }
-  std::ifstream in(path);
   std::string line;
   while (std::getline(in, line)) {
     std::string t = Trim(line.substr(0, line.find('#')));
@@ -91,9 +91,15 @@ bool ReadMoves(const std::string& path, std::vector<std::pair<double, std::strin
       if (why) *why = path + ": \"" + t + "\" is not a swipe or a tap, so the moves cannot be re-timed";
       return false;
     }
+    char* end = nullptr;
+    const double at_time = std::strtod(time.c_str(), &end);
+    if (at != "at" || time.empty() || *end != '\0' || !std::isfinite(at_time)) {
+      if (why) *why = path + ": \"" + t + "\" does not start with \"at\" and a time";
+      return false;
+    }
     std::string rest;
     std::getline(ls, rest);
-    moves.push_back({std::stod(time), verb + " " + Trim(rest)});
+    moves.push_back({at_time, verb + " " + Trim(rest)});
   }
   std::stable_sort(moves.begin(), moves.end(), [](auto& a, auto& b) { return a.first < b.first; });
   return true;
@@ -105,7 +111,8 @@ std::string ScriptAt(const std::vector<std::string>& gestures, double first, dou
   return s;
 }
 
-std::vector<Report> AnalyzeLevels(const std::vector<AnalyzeOptions>& levels, int jobs, const Progress& progress) {
+std::vector<Report> AnalyzeLevels(const std::vector<AnalyzeOptions>& levels, const RoundHost& host, int jobs,
+                                  const Progress& progress) {
   RegisterAllTypes();
   std::vector<Report> reports(levels.size());
   PoolOptions pool;
@@ -173,7 +180,7 @@ std::vector<Report> AnalyzeLevels(const std::vector<AnalyzeOptions>& levels, int
     rep.hasSolution = true;
     rep.solution.path = path;
     std::string loadErr;
-    if (!pf::InputScript::Load(path, &loadErr)) {
+    if (!host.checkScript(path, &loadErr)) {
       rep.solution.problem = loadErr;
       continue;
     }
@@ -213,7 +220,7 @@ std::vector<Report> AnalyzeLevels(const std::vector<AnalyzeOptions>& levels, int
       work.size(),
       [&](size_t i) {
         const Job& j = work[i];
-        return EncodeRound(PlayRound(levels[j.report].source, j.seed, j.script, j.limit));
+        return EncodeRound(host.play(levels[j.report].source, j.seed, j.script, j.limit));
       },
       pool);
   std::vector<RoundResult> results;

@@ -76,9 +76,10 @@ struct Report {
 using Progress = std::function<void(size_t done, size_t total)>;
 
 // Analyses several levels at once, spreading every run of all of them over
-// `jobs` child processes. The reports come in the order of `levels` and do
+// `jobs` child processes, each playing its rounds through `host`. The reports come in the order of `levels` and do
 // not depend on `jobs` or on which run finishes first.
-std::vector<Report> AnalyzeLevels(const std::vector<AnalyzeOptions>& levels, int jobs, const Progress& progress);
+std::vector<Report> AnalyzeLevels(const std::vector<AnalyzeOptions>& levels, const RoundHost& host, int jobs,
+                                  const Progress& progress);
 
 // The move lines of a solution script ("swipe ..."/"tap ..."), with their
 // times; false with a reason when it holds other input (raw pointer

@@ -1,9 +1,7 @@
 #include "tools/analyzer/round_runner.h"
 #include <cmath>
 #include <sstream>
-#include "platform/backend/headless/simulator.h"
 #include "platform/core/trace.h"
-#include "game/game.h"
 
 namespace pinfall::analyzer {
 
@@ -48,26 +46,16 @@ std::string LossReason(const std::vector<pf::Json>& frame, const pf::Json& snaps
 
 }  // namespace
 
-RoundResult PlayRound(const LevelSource& source, uint64_t seed, const std::string& script, double timeLimit) {
-  RegisterAllTypes();
-  pf::SimOptions opt;
-  opt.contentDir = source.contentDir;
-  opt.level = source.level;
-  opt.levelFile = source.levelFile;
-  opt.seed = seed;
-  opt.scriptText = script.empty() ? "# hands off\n" : script;
-  opt.timeLimit = timeLimit;
-  opt.untilDecided = true;
-  opt.after = 0;
-  opt.snapshotAtEnd = true;
-  opt.snapshotOf = {"Hero", "Saw", "ToxicCloud"};
-  opt.noAds = true;
-  std::stringstream trace;
-  pf::SimResult sim = pf::RunSimulation(opt, trace);
+const std::vector<std::string>& RoundSnapshotTags() {
+  static const std::vector<std::string> tags = {"Hero", "Saw", "ToxicCloud"};
+  return tags;
+}
+
+RoundResult ReadRound(std::istream& trace, const std::string& error, double endTime, const std::string& outcome) {
+  if (!error.empty()) return {"error", error, 0};
   RoundResult r;
-  if (!sim.error.empty()) return {"error", sim.error, 0};
-  r.time = sim.endTime;
-  r.outcome = sim.outcome.empty() ? "undecided" : sim.outcome;
+  r.time = endTime;
+  r.outcome = outcome.empty() ? "undecided" : outcome;
 
   std::vector<pf::Json> frame;
   pf::Json snapshot = pf::Json::array();
