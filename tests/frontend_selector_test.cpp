@@ -20,15 +20,18 @@ struct FrontendSelector : FrontendFixture {
   }
   pinfall::LevelSelector& selector() { return *Ui("LevelSelector")->GetComponent<pinfall::LevelSelector>(); }
   std::string Button(int k) { return "LevelSelector/Holder/Level " + std::to_string(k); }
-  // The numbers shown on the page, and which of them look unlocked.
+  // The numbers shown on the page (buttons past the last level are hidden),
+  // and which of them look unlocked.
   std::vector<int> Labels() {
     std::vector<int> out;
-    for (int k = 1; k <= 20; ++k) out.push_back(std::stoi(TextOf(Button(k) + "/LevelText")));
+    for (int k = 1; k <= 20; ++k)
+      if (Active(Button(k))) out.push_back(std::stoi(TextOf(Button(k) + "/LevelText")));
     return out;
   }
   std::vector<int> Unlocked() {
     std::vector<int> out;
     for (int k = 1; k <= 20; ++k) {
+      if (!Active(Button(k))) continue;
       std::string s = SpriteOf(Button(k) + "/Panel");
       EXPECT_TRUE(s == "ui/btn_level_unlocked" || s == "ui/btn_level_locked") << s;
       if (s == "ui/btn_level_unlocked") out.push_back(std::stoi(TextOf(Button(k) + "/LevelText")));
@@ -74,7 +77,9 @@ TEST_F(FrontendSelector, StartingPageAndLockMarks) {
       {25, "PAGE 2", Range(21, 40), Range(21, 25)},
       {20, "PAGE 2", Range(21, 40), {}},
       {19, "PAGE 1", Range(1, 20), Range(1, 19)},
-      {76, "PAGE 4", Range(61, 80), Range(61, 76)},
+      // Every level cleared: all open, and no button past the last level.
+      {76, "PAGE 4", Range(61, 75), Range(61, 75)},
+      {75, "PAGE 4", Range(61, 75), Range(61, 75)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("LockLevel " + std::to_string(c.lock));
@@ -96,7 +101,7 @@ TEST_F(FrontendSelector, PagingStopsAtBothEnds) {
   Click("LevelSelector/NextButton");
   EXPECT_EQ(selector().currentPage, 3);
   EXPECT_EQ(TextOf("LevelSelector/PageText"), "PAGE 4");
-  EXPECT_EQ(Labels(), Range(61, 80));
+  EXPECT_EQ(Labels(), Range(61, 75));
   for (int page = 3; page >= 1; --page) {
     Click("LevelSelector/PrevButton");
     EXPECT_EQ(TextOf("LevelSelector/PageText"), "PAGE " + std::to_string(page));
@@ -139,6 +144,8 @@ TEST_F(FrontendSelector, TapsOnLevelButtons) {
       {1, 0, 2, 0, true},
       {1, 0, 1, 1, true},
       {1, 0, 1, 1, false},   // only the second controller has an ad
+      {76, 0, 15, 75, true},  // every level cleared: page 4, level 75 plays again
+      {76, 0, 16, 0, true},   // the hidden place past the last level starts nothing
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("LockLevel " + std::to_string(c.lock) + ", button " + std::to_string(c.button));

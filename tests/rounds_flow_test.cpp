@@ -395,9 +395,9 @@ TEST(RoundsLevelLoading, LevelNumbersWithoutATemplate) {
   const Case cases[] = {
       {0, 1, 1, true, nullptr, "LEVEL 1"},
       {-4, 1, 1, true, nullptr, "LEVEL 1"},
-      {76, 76, 76, false, "ALL LEVELS DONE", "LEVEL 76"},
+      {76, 76, 76, false, "ALL LEVELS DONE", "THE END"},
       // Out of range is read as the nearest sound value.
-      {120, 76, 76, false, "ALL LEVELS DONE", "LEVEL 76"},
+      {120, 76, 76, false, "ALL LEVELS DONE", "THE END"},
       {7, 7, 7, false, "LEVEL 7 IS MISSING", "LEVEL 7"},
   };
   for (auto& c : cases) {
@@ -415,7 +415,11 @@ TEST(RoundsLevelLoading, LevelNumbersWithoutATemplate) {
     EXPECT_EQ(r.Shown("Canvas/All Levels Done Panel"), c.panelText != nullptr);
     if (c.panelText) {
       EXPECT_EQ(r.TextOf("Canvas/All Levels Done Panel/All Levels Done Text"), c.panelText);
+      // The end's message and balance belong to the end only.
+      EXPECT_EQ(r.Shown("Canvas/All Levels Done Panel/All Levels Done Extras"), c.stored >= 76);
     }
+    // No pause or objectives beside a level that is not there.
+    EXPECT_EQ(r.Shown("Canvas/Game UI"), c.levelCreated);
     auto lines = r.LogLines();
     bool reported = false;
     for (auto& l : lines) reported |= l.find("levels/Level 7") != std::string::npos && l.find("LevelManager") != std::string::npos;
@@ -423,8 +427,13 @@ TEST(RoundsLevelLoading, LevelNumbersWithoutATemplate) {
   }
 }
 
-TEST(RoundsLevelLoading, AfterTheLastLevelThePlayerReachesAllLevelsDoneAndCanGoHome) {
-  Round r({{"Coin", 200}, {"Life", 3}, {"LockLevel", 75}, {"CurrentLevel", 75}}, {{75, "plain_level.json"}});
+// The end of the game, as a player goes through it: level 75 won, its clear
+// panel's next control opens the end screen (the HUD gone, the balance
+// shown), its home control the home screen, where every level can be played
+// again and nothing past the last one is offered.
+TEST(RoundsLevelLoading, AfterTheLastLevelTheEndScreenLeadsHomeWhereEveryLevelIsOpen) {
+  Round r({{"StartGame", 1}, {"Coin", 4000}, {"Life", 3}, {"LockLevel", 75}, {"CurrentLevel", 75}},
+          {{75, "plain_level.json"}, {5, "plain_level.json"}});
   std::string err;
   auto script = pf::InputScript::Parse("at 2.5 tap \"Next Button\"\nat 3.0 tap \"Done Home Button\"\n", "s", &err);
   ASSERT_TRUE(script) << err;
@@ -433,14 +442,62 @@ TEST(RoundsLevelLoading, AfterTheLastLevelThePlayerReachesAllLevelsDoneAndCanGoH
   r.Load();
   r.Frames(1);
   r.gm()->GameWin();
-  r.Run(2.6);
+  r.Run(2.2);
+  EXPECT_TRUE(r.Shown("Canvas/Result Panel"));
+  EXPECT_EQ(r.TextOf("Canvas/Result Panel/Clear Level Text"), "LEVEL 75");
   EXPECT_EQ(r.Pref("LockLevel"), 76);
+  r.Run(0.4);  // next level
   EXPECT_EQ(r.Pref("CurrentLevel"), 76);
-  EXPECT_TRUE(r.Shown("Canvas/All Levels Done Panel"));
   EXPECT_FALSE(r.lm()->currentLevelObj);
-  r.Run(0.5);
+  EXPECT_EQ(r.TextOf("Canvas/Loading Panel/Loading Level Text"), "THE END");
+  EXPECT_TRUE(r.Shown("Canvas/All Levels Done Panel"));
+  EXPECT_EQ(r.TextOf("Canvas/All Levels Done Panel/All Levels Done Text"), "ALL LEVELS DONE");
+  EXPECT_TRUE(r.Shown("Canvas/All Levels Done Panel/All Levels Done Extras/All Levels Done Message"));
+  EXPECT_EQ(r.TextOf("Canvas/All Levels Done Panel/All Levels Done Extras/Done Coin Text"),
+            std::to_string(r.Pref("Coin")));
+  EXPECT_FALSE(r.Shown("Canvas/Game UI"));
+  EXPECT_FALSE(r.Shown("Canvas/Result Panel"));
+
+  r.Run(0.6);  // home
   EXPECT_TRUE(input.problems().empty()) << input.problems().front();
-  EXPECT_TRUE(r.engine->sceneName() == "MainHome" || r.engine->lastSceneError().find("MainHome") != std::string::npos);
+  ASSERT_EQ(r.engine->sceneName(), "MainHome") << r.engine->lastSceneError();
+  r.Frames(1);
+  EXPECT_EQ(r.TextOf("Canvas/HomePanel/LockLevelText"), "ALL CLEARED");
+  auto click = [&](const std::string& path) {
+    pf::GameObject* o = r.At("Canvas/" + path);
+    auto* b = o ? o->GetComponent<pf::Button>() : nullptr;
+    ASSERT_TRUE(b) << path;
+    ASSERT_TRUE(b->Click()) << path;
+  };
+  click("HomePanel/PlayButton");
+  r.Frames(1);
+  ASSERT_TRUE(r.Shown("Canvas/LevelSelector"));
+  // Each page from the last back to the first: every level shown is open.
+  std::vector<int> shown;
+  for (int page = 4; page >= 1; --page) {
+    SCOPED_TRACE(page);
+    EXPECT_EQ(r.TextOf("Canvas/LevelSelector/PageText"), "PAGE " + std::to_string(page));
+    for (int k = 1; k <= 20; ++k) {
+      std::string button = "Canvas/LevelSelector/Holder/Level " + std::to_string(k);
+      int level = (page - 1) * 20 + k;
+      ASSERT_EQ(r.Shown(button), level <= 75) << level;
+      if (!r.Shown(button)) continue;
+      EXPECT_EQ(r.TextOf(button + "/LevelText"), std::to_string(level));
+      auto* img = r.At(button + "/Panel")->GetComponent<pf::Image>();
+      EXPECT_EQ(img->sprite, "ui/btn_level_unlocked") << level;
+      shown.push_back(level);
+    }
+    if (page > 1) click("LevelSelector/PrevButton");
+  }
+  EXPECT_EQ(shown.size(), 75u);
+  // An old level plays again, and the save keeps "LockLevel" 76.
+  click("LevelSelector/Holder/Level 5");
+  r.Run(1.0);
+  EXPECT_EQ(r.engine->sceneName(), "MainGame");
+  EXPECT_EQ(r.Pref("CurrentLevel"), 5);
+  EXPECT_EQ(r.Pref("LockLevel"), 76);
+  EXPECT_TRUE(r.lm()->currentLevelObj);
+  EXPECT_TRUE(r.Shown("Canvas/Game UI"));
 }
 
 TEST(RoundsLevelLoading, BackgroundsByLevelNumber) {

@@ -26,7 +26,9 @@ void HomeManager::Awake() {
 }
 
 void HomeManager::Start() {
-  if (auto* t = lockLevelText.get()) t->text = "LEVEL " + std::to_string(engine().prefs().GetInt("LockLevel"));
+  int32_t lock = engine().prefs().GetInt("LockLevel");
+  // Every level cleared: there is no "LEVEL 76" to go on to.
+  if (auto* t = lockLevelText.get()) t->text = lock > kLastLevel ? "ALL CLEARED" : "LEVEL " + std::to_string(lock);
   UpdateCoinText();
   UpdateSetting();
   ShowLifeTimer();

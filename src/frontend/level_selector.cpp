@@ -3,6 +3,7 @@
 #include "frontend/ads_requests.h"
 #include "frontend/home_manager.h"
 #include "platform/scene/engine.h"
+#include "rounds/progress.h"
 
 namespace pinfall {
 
@@ -42,6 +43,9 @@ void LevelSelector::ShowLevelItemInfo() {
     pf::GameObject* item = levelItemLst[size_t(k)].get();
     if (!item) continue;  // reported when the list was filled
     int32_t level = currentPage * n + k + 1;
+    // The last page is not full: buttons past the last level are not shown,
+    // so "LockLevel" 76 (every level cleared) unlocks nothing that is not there.
+    item->SetActive(level <= kLastLevel);
     pf::GameObject* label = item->FindChild("LevelText");
     pf::GameObject* panel = item->FindChild("Panel");
     if (auto* t = label ? label->GetComponent<pf::Text>() : nullptr) t->text = std::to_string(level);
@@ -66,7 +70,7 @@ void LevelSelector::PrePage() {
 void LevelSelector::LoadLevel(int32_t _level) {
   int32_t level = _level + currentPage * int32_t(levelItemLst.size());
   // A locked level starts nothing and shows no ad.
-  if (level > engine().prefs().GetInt("LockLevel")) return;
+  if (level > engine().prefs().GetInt("LockLevel") || level > kLastLevel) return;
   ShowOneInterstitial();
   if (auto* home = HomeManager::_instance.get()) home->LoadLevel(level);
 }

@@ -3,6 +3,7 @@
 #include <vector>
 #include "platform/scene/component.h"
 #include "platform/scene/handle.h"
+#include "rounds/progress.h"
 
 namespace pinfall {
 
@@ -23,8 +24,6 @@ class LevelManager : public pf::Component {
   // Entry `level` - 1 of levelTypeLst; false when the table has no such entry.
   bool TypeOfLevel(int32_t level, LEVEL_TYPE& type) const;
 
-  // The game's last level; "CurrentLevel" above it means every level is done.
-  static constexpr int32_t kLastLevel = 75;
   // Set by LoadLevel when no level could be created: past the last level, or
   // a level whose template is missing or broken (logged).
   bool noLevel = false;

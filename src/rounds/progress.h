@@ -13,7 +13,8 @@ namespace pinfall {
 constexpr int32_t kMaxLives = 3;
 constexpr int32_t kLifePrice = 500;
 constexpr int32_t kFirstRunCoins = 200;
-constexpr int32_t kHighestLockLevel = 76;  // clearing level 75 unlocks "76": the end
+constexpr int32_t kLastLevel = 75;  // the game's levels are 1 to 75
+constexpr int32_t kHighestLockLevel = kLastLevel + 1;  // clearing the last level unlocks "76": the end
 
 // Writes the first-run values when "StartGame" is missing (and only then).
 // Returns true on a first run.

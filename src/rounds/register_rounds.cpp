@@ -82,6 +82,8 @@ void RegisterRoundsTypes() {
       .Field("frontLifeInGame3", &UIManager::frontLifeInGame3)
       .Field("allLevelsDonePanel", &UIManager::allLevelsDonePanel)
       .Field("allLevelsDoneText", &UIManager::allLevelsDoneText)
+      .Field("allLevelsDoneExtras", &UIManager::allLevelsDoneExtras)
+      .Field("allLevelsDoneCoinText", &UIManager::allLevelsDoneCoinText)
       .Field("nextLifeTextInResult", &UIManager::nextLifeTextInResult)
       .Field("doubleCoinBtn", &UIManager::doubleCoinBtn)
       .Operation("LoadLevel", &UIManager::LoadLevel)

@@ -237,7 +237,9 @@ void UIManager::RecentreCamera() {
 
 pf::Routine UIManager::Fading() {
   SetActive(loadingPanel, true);
-  SetText(levelTextInGame, "LEVEL " + std::to_string(engine().prefs().GetInt("CurrentLevel")));
+  int32_t n = engine().prefs().GetInt("CurrentLevel");
+  // Past the last level the overlay opens on the end of the game.
+  SetText(levelTextInGame, n > kLastLevel ? "THE END" : "LEVEL " + std::to_string(n));
   float alpha = 1;
   if (auto* m = loadingMask.get()) m->color = {0, 0, 0, alpha};
   co_await pf::NextFrame();
@@ -264,8 +266,12 @@ void UIManager::LoadLevel(int32_t level) {
 void UIManager::ShowNoLevelPanel() {
   auto* lm = LevelManager::_instance.get();
   int32_t n = lm ? lm->currentLevel : 0;
-  if (n > LevelManager::kLastLevel) SetText(allLevelsDoneText, "ALL LEVELS DONE");
-  else SetText(allLevelsDoneText, "LEVEL " + std::to_string(n) + " IS MISSING");
+  bool end = n > kLastLevel;
+  SetText(allLevelsDoneText, end ? "ALL LEVELS DONE" : "LEVEL " + std::to_string(n) + " IS MISSING");
+  SetActive(allLevelsDoneExtras, end);
+  if (end) ShowCoinText(allLevelsDoneCoinText.get(), engine().prefs().GetInt("Coin"));
+  // Nothing to play: no pause, no objectives of a level that is not there.
+  SetActive(gameUIPanel, false);
   SetActive(allLevelsDonePanel, true);
 }
 

@@ -33,10 +33,13 @@ class UIManager : public pf::Component {
   pf::ObjRef frontLife1, frontLife2, frontLife3;
   pf::ObjRef frontLifeInGame1, frontLifeInGame2, frontLifeInGame3;
   // Shown instead of a level when there is none to play: after the last
-  // level ("ALL LEVELS DONE"), or when a level could not be loaded. Carries
-  // a home control.
+  // level the end of the game ("ALL LEVELS DONE", with the extras: the
+  // message, the goals, the balance), or, when a level could not be loaded,
+  // "LEVEL N IS MISSING" alone. Carries a home control; the HUD is hidden.
   pf::ObjRef allLevelsDonePanel;
   pf::Ref<pf::Text> allLevelsDoneText;
+  pf::ObjRef allLevelsDoneExtras;
+  pf::Ref<pf::Text> allLevelsDoneCoinText;
   // The wait for the next life on the fail panel, shown while no life is
   // left; when one comes back, replay and skip show again.
   pf::Ref<pf::Text> nextLifeTextInResult;
