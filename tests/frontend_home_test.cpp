@@ -159,19 +159,38 @@ TEST_F(FrontendHome, BuyingALifeOnTheHomeScreen) {
   }
 }
 
+// The markers and the title: "OUT OF LIVES" only with none left.
 TEST_F(FrontendHome, LifeMarkersFollowTheStoredLives) {
   OpenHome();
-  for (int life : {0, 1, 2, 3, 4, -1}) {
+  for (int life : {0, 1, 2, 3, 0, 4, -1}) {
     SCOPED_TRACE(life);
     int before[3];
     for (int i = 0; i < 3; ++i) before[i] = Active("OutLifePanel/Life" + std::to_string(i + 1));
+    std::string titleBefore = TextOf("OutLifePanel/Title");
     prefs().SetInt("Life", life);
     home().ShowOutOfLife();
+    bool impossible = life < 0 || life > 3;
     for (int i = 0; i < 3; ++i) {
-      bool want = life < 0 || life > 3 ? bool(before[i]) : i < life;
+      bool want = impossible ? bool(before[i]) : i < life;
       EXPECT_EQ(Active("OutLifePanel/Life" + std::to_string(i + 1)), want) << "marker " << i + 1;
     }
+    EXPECT_EQ(TextOf("OutLifePanel/Title"), impossible ? titleBefore : life == 0 ? "OUT OF LIVES" : "LIVES");
   }
+}
+
+// The title follows the lives while the panel is open: bought, or come back
+// after the wait.
+TEST_F(FrontendHome, LifePanelTitleChangesWhenALifeArrives) {
+  prefs().SetInt("StartGame", 1);
+  prefs().SetInt("Life", 0);
+  prefs().SetInt("Coin", 900);
+  OpenHome();
+  Click("HomePanel/LifeButton");
+  engine->Step();
+  EXPECT_EQ(TextOf("OutLifePanel/Title"), "OUT OF LIVES");
+  Click("OutLifePanel/BuyLifeButton");
+  EXPECT_EQ(prefs().GetInt("Life"), 1);
+  EXPECT_EQ(TextOf("OutLifePanel/Title"), "LIVES");
 }
 
 TEST_F(FrontendHome, PlayWithoutLivesOpensTheOutOfLifePanel) {
@@ -186,6 +205,9 @@ TEST_F(FrontendHome, PlayWithoutLivesOpensTheOutOfLifePanel) {
     EXPECT_EQ(Active("OutLifePanel"), life < 1);
     if (life == 0) {
       for (int i = 1; i <= 3; ++i) EXPECT_FALSE(Active("OutLifePanel/Life" + std::to_string(i)));
+    }
+    if (life < 1) {
+      EXPECT_EQ(TextOf("OutLifePanel/Title"), "OUT OF LIVES");
     }
   }
 }

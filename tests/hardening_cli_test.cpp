@@ -123,6 +123,43 @@ TEST_F(HardeningCli, BadInputIsAnErrorNamingIt) {
   EXPECT_FALSE(fs::exists(dir_ / "x.png"));
 }
 
+// --set values change a started game: the home screen's first run does not
+// put back what they say (`--set Life=0` is a player without lives), a
+// stored game keeps its other values, and a run without --set is a true
+// first run.
+TEST_F(HardeningCli, SetValuesOutliveTheFirstRun) {
+  struct Case {
+    const char* stored;  // the preference file before the run; nullptr: none
+    const char* sets;
+    const char* expect;  // lines the file holds afterwards
+  };
+  const Case cases[] = {
+      {nullptr, "--set Life=0", "\"Coin\": 200,|\"Life\": 0,|\"StartGame\": 1"},
+      {nullptr, "", "\"Coin\": 200,|\"Life\": 3,|\"StartGame\": 1"},
+      {R"({"StartGame": 1, "Coin": 750, "Life": 2, "LockLevel": 9})", "--set Life=0",
+       "\"Coin\": 750,|\"Life\": 0,|\"LockLevel\": 9,"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.sets) + (c.stored ? " over a stored game" : ""));
+    std::string prefs = (dir_ / "prefs.json").string();
+    fs::remove(prefs);
+    if (c.stored) Write("prefs.json", c.stored);
+    CmdResult r = Pinfall("sim --scene MainHome --no-ads --time 0.3 --prefs " + Q(prefs) + " " + c.sets);
+    EXPECT_EQ(r.code, 2) << r.out;
+    std::ifstream f(prefs);
+    std::stringstream text;
+    text << f.rdbuf();
+    std::string want = c.expect;
+    for (size_t at = 0; at <= want.size();) {
+      size_t bar = want.find('|', at);
+      if (bar == std::string::npos) bar = want.size();
+      std::string line = want.substr(at, bar - at);
+      EXPECT_NE(text.str().find(line), std::string::npos) << line << " in\n" << text.str();
+      at = bar + 1;
+    }
+  }
+}
+
 TEST_F(HardeningCli, FailedPreferenceWriteIsAnError) {
   // A regular file where the folder should be: fails even for root.
   Write("blocker", "x");

@@ -2,8 +2,14 @@
 #pragma once
 #include <CLI/CLI.hpp>
 #include <cmath>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <string>
+#include <vector>
+#include "platform/scene/engine.h"
+#include "rounds/progress.h"
 
 namespace pinfall {
 
@@ -20,5 +26,27 @@ inline CLI::Validator GameSeconds(bool allowZero) {
       },
       allowZero ? "SECONDS 0..86400" : "SECONDS >0..86400");
 }
+
+// --set KEY=VALUE options into preference values; false with a message
+// naming the option when one is not a key and a 32-bit whole number.
+inline bool ParseSets(const std::vector<std::string>& sets, std::map<std::string, int32_t>& out, std::string& err) {
+  for (auto& s : sets) {
+    auto eq = s.find('=');
+    char* end = nullptr;
+    long long v = eq == std::string::npos ? 0 : std::strtoll(s.c_str() + eq + 1, &end, 10);
+    if (eq == std::string::npos || eq == 0 || !end || *end || eq + 1 == s.size() || v < INT32_MIN || v > INT32_MAX) {
+      err = "--set " + s + ": expected KEY=VALUE with a 32-bit whole number";
+      return false;
+    }
+    out[s.substr(0, eq)] = int32_t(v);
+  }
+  return true;
+}
+
+// What --set values are written over: a game already started (the first-run
+// values, in a store that has none), so `--set Life=0` means a player with no
+// lives rather than a first run that puts three back. Runs without --set
+// keep the true first run.
+inline void StartedGameUnderSets(pf::Engine& engine) { FirstRunInit(engine); }
 
 }  // namespace pinfall

@@ -17,24 +17,6 @@ struct DesktopCommands {
   std::vector<std::string> clicks, touches;
 };
 
-namespace {
-
-bool ParseSets(const std::vector<std::string>& sets, std::map<std::string, int32_t>& out, std::string& err) {
-  for (auto& s : sets) {
-    auto eq = s.find('=');
-    char* end = nullptr;
-    long long v = eq == std::string::npos ? 0 : std::strtoll(s.c_str() + eq + 1, &end, 10);
-    if (eq == std::string::npos || eq == 0 || !end || *end || eq + 1 == s.size() || v < INT32_MIN || v > INT32_MAX) {
-      err = "--set " + s + ": expected KEY=VALUE with a 32-bit whole number";
-      return false;
-    }
-    out[s.substr(0, eq)] = int32_t(v);
-  }
-  return true;
-}
-
-}  // namespace
-
 std::shared_ptr<DesktopCommands> AddDesktopCommands(CLI::App& app, const std::string& contentDir) {
   auto c = std::make_shared<DesktopCommands>();
   c->playOpts.contentDir = contentDir;
@@ -83,7 +65,7 @@ std::shared_ptr<DesktopCommands> AddDesktopCommands(CLI::App& app, const std::st
   shot->add_option("--seed", s.seed, "random seed");
   shot->add_option("--font", s.fontPath, "TrueType font of the labels (default: $PINFALL_FONT, else DejaVu Sans)");
   shot->add_option("--prefs", s.prefsPath, "preference file (default: in memory)");
-  shot->add_option("--set", c->sets, "KEY=VALUE written to the preferences before the run");
+  shot->add_option("--set", c->sets, "KEY=VALUE written to the preferences before the run (over a started game's values)");
   shot->add_flag("--no-ads", s.noAds, "turn the test ads off (no ad loads or shows)");
   shot->add_option("--clock", s.clockStart, "the wall clock at the start, in seconds since 1970 UTC (default 2026-01-01)")
       ->check(CLI::Range(int64_t(0), int64_t(4102444800)));
@@ -130,6 +112,7 @@ bool RunDesktopCommand(const DesktopCommands& c, int& exitCode) {
       exitCode = 3;
       return true;
     }
+    if (!c.sets.empty()) s.beforeSets = StartedGameUnderSets;
     exitCode = pf::RunShot(s);
     return true;
   }

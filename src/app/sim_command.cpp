@@ -25,7 +25,7 @@ void AddSimOptions(CLI::App* cmd, pf::SimOptions& o, std::vector<std::string>& s
   cmd->add_flag("--bare", o.bare, "the level alone, without the game scene");
   cmd->add_option("--seed", o.seed, "random seed");
   cmd->add_option("--prefs", o.prefsPath, "preference file (default: in memory)");
-  cmd->add_option("--set", sets, "KEY=VALUE written to the preferences before the run");
+  cmd->add_option("--set", sets, "KEY=VALUE written to the preferences before the run (over a started game's values)");
   cmd->add_option("--script", o.scriptPath, "input script")->check(CLI::ExistingFile);
   cmd->add_option("--time", o.timeLimit, "time limit in seconds (at most a day)")->check(GameSeconds(false));
   cmd->add_flag("--until-decided", o.untilDecided, "stop once the round is won or lost");
@@ -38,21 +38,6 @@ void AddSimOptions(CLI::App* cmd, pf::SimOptions& o, std::vector<std::string>& s
   cmd->add_option("--clock", o.clockStart, "the wall clock at the start, in seconds since 1970 UTC (default 2026-01-01)")
       ->check(CLI::Range(int64_t(0), int64_t(4102444800)));
   cmd->add_option("--trace", traceFile, "write the trace to a file instead of standard output");
-}
-
-bool ParseSets(const std::vector<std::string>& sets, pf::SimOptions& o, std::string& err) {
-  for (auto& s : sets) {
-    auto eq = s.find('=');
-    if (eq == std::string::npos || eq == 0) { err = "--set " + s + ": expected KEY=VALUE"; return false; }
-    char* end = nullptr;
-    long long v = std::strtoll(s.c_str() + eq + 1, &end, 10);
-    if (!end || *end || eq + 1 == s.size() || v < INT32_MIN || v > INT32_MAX) {
-      err = "--set " + s + ": the value must be a 32-bit whole number";
-      return false;
-    }
-    o.prefsSet[s.substr(0, eq)] = int32_t(v);
-  }
-  return true;
 }
 
 int Run(pf::SimOptions& o, const std::string& traceFile) {
@@ -96,11 +81,12 @@ bool RunSimCommand(const SimCommand& c, int& exitCode) {
   pf::InstallStopSignals();
   pf::SimOptions o = c.options;
   std::string err;
-  if (!ParseSets(c.sets, o, err)) {
+  if (!ParseSets(c.sets, o.prefsSet, err)) {
     std::cerr << "pinfall: " << err << "\n";
     exitCode = 3;
     return true;
   }
+  if (!c.sets.empty()) o.beforeSets = StartedGameUnderSets;
   exitCode = Run(o, c.traceFile);
   return true;
 }

@@ -64,6 +64,9 @@ void HomeManager::UpdateCoinText() {
 
 void HomeManager::UpdateLive(int32_t life) {
   if (life < 0 || life > kMaxLives) return;  // an impossible count leaves the markers as they are
+  // The title goes with the markers: a life bought or come back while the
+  // panel is open turns "OUT OF LIVES" into "LIVES".
+  if (auto* t = outLifeTitle.get()) t->text = life < 1 ? "OUT OF LIVES" : "LIVES";
   const pf::ObjRef* markers[] = {&frontLife1, &frontLife2, &frontLife3};
   for (int i = 0; i < kMaxLives; ++i)
     if (auto* m = markers[i]->get()) m->SetActive(i < life);
@@ -112,10 +115,8 @@ void HomeManager::ShowLevelPanel() {
 }
 
 void HomeManager::ShowOutOfLife() {
-  int32_t life = engine().prefs().GetInt("Life");
-  if (auto* t = outLifeTitle.get()) t->text = life < 1 ? "OUT OF LIVES" : "LIVES";
   Open(outLifePanel);
-  UpdateLive(life);
+  UpdateLive(engine().prefs().GetInt("Life"));
 }
 
 void HomeManager::ShowSettingPanel() { Open(settingPanel); }

@@ -419,6 +419,7 @@ int RunShot(const ShotOptions& o) {
     });
     e.SetPrefs(s.prefs.get());
   }
+  if (o.beforeSets) o.beforeSets(e);
   for (auto& [k, v] : o.prefsSet) e.prefs().SetInt(k, v);
   s.manualClock.Set(o.clockStart);
   e.SetClock(&s.manualClock);

@@ -2,11 +2,14 @@
 // or a level rendered to a PNG without any visible screen.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace pf {
+
+class Engine;
 
 struct PlayOptions {
   std::string contentDir = "content";
@@ -55,6 +58,7 @@ struct ShotOptions {
   uint64_t seed = 1;
   std::string prefsPath;   // empty: in memory
   std::map<std::string, int32_t> prefsSet;
+  std::function<void(Engine&)> beforeSets;  // as SimOptions::beforeSets
   std::string fontPath;
   bool noAds = false;
   double adAutoClose = 3;  // as headless runs: scripted rounds go on past an ad

@@ -96,6 +96,7 @@ SimResult RunSimulation(const SimOptions& opt, std::ostream& traceOut) {
     });
     engine.SetPrefs(filePrefs.get());
   }
+  if (opt.beforeSets) opt.beforeSets(engine);
   for (auto& [k, v] : opt.prefsSet) engine.prefs().SetInt(k, v);
   engine.prefs().onWrite = [&](const std::string& k, int32_t v) {
     engine.Trace({{"ev", "pref"}, {"key", k}, {"value", v}});

@@ -2,12 +2,15 @@
 // preference file, an input script, and a trace of JSON lines.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
 #include <vector>
 
 namespace pf {
+
+class Engine;
 
 struct SimOptions {
   std::string contentDir = "content";
@@ -18,6 +21,10 @@ struct SimOptions {
   uint64_t seed = 1;
   std::string prefsPath;  // empty: an in-memory store
   std::map<std::string, int32_t> prefsSet;  // written before the run
+  // Called once the store is open, before prefsSet is written: the app lays
+  // out a started game there, so the values given change it instead of
+  // being overwritten by the game's first run.
+  std::function<void(Engine&)> beforeSets;
   std::string scriptPath;
   std::string scriptText;  // used when no path is given
   double timeLimit = 60;
