@@ -2,7 +2,9 @@
 // of range is reported, never passed over; in a release run once per call
 // site, as a log line and a trace error event.
 #include "engine_test_support.h"
+#include "game/game.h"
 #include "platform/core/check.h"
+#include "platform/physics/layers.h"
 #include "platform/physics/physics.h"
 
 using namespace enginetest;
@@ -35,6 +37,12 @@ TEST_F(EngineFixture, MisusedLayerNamesAndNumbersAreReported) {
       {"switch with a misspelt layer", [&] { physics.IgnoreLayerCollision("Hero", "Lavaa"); }, "unknown layer \"Lavaa\""},
       {"switch of a layer out of range", [&] { physics.IgnoreLayerCollision(11, 40); }, "no layer 40"},
       {"layer out of range", [&] { engine->CreateObject("Odd", nullptr)->SetLayer(-3); }, "no layer -3"},
+      // Naming layers is the game's at start; a clash is refused.
+      {"register a number out of range", [] { pf::RegisterLayer(32, "Far"); }, "layer 32 is not 1 to 31"},
+      {"register the engine's own layer", [] { pf::RegisterLayer(0, "Ground"); }, "layer 0 is not 1 to 31"},
+      {"register a name twice", [] { pf::RegisterLayer(20, "Hero"); }, "\"Hero\" already names layer 11"},
+      {"rename a layer", [] { pf::RegisterLayer(11, "Knight"); }, "layer 11 is already \"Hero\""},
+      {"register no name", [] { pf::RegisterLayer(21, ""); }, "layer 21 needs a name"},
   };
   for (auto& c : cases) {
     caught.messages.clear();
@@ -42,10 +50,15 @@ TEST_F(EngineFixture, MisusedLayerNamesAndNumbersAreReported) {
     ASSERT_EQ(caught.messages.size(), 1u) << c.what;
     EXPECT_NE(caught.messages[0].find(c.expect), std::string::npos) << c.what << ": " << caught.messages[0];
   }
-  // A refused switch changes nothing.
+  // A refused switch or name changes nothing.
   EXPECT_FALSE(physics.GetIgnoreLayerCollision(pf::NameToLayer("Hero"), pf::NameToLayer("Lava")));
-  // Known names pass without a word.
+  EXPECT_EQ(pf::LayerToName(11), "Hero");
+  EXPECT_EQ(pf::LayerToName(20), "");
+  EXPECT_EQ(pf::NameToLayer("Knight"), -1);
+  // Known names pass without a word, and so does the game naming its
+  // layers again.
   caught.messages.clear();
+  pinfall::RegisterGameLayers();
   EXPECT_NE(pf::LayerMask::Of({"Static", "Drag"}).bits, 0u);
   physics.IgnoreLayerCollision("Hero", "Lava");
   physics.IgnoreLayerCollision("Hero", "Lava", false);

@@ -16,6 +16,7 @@ void RegisterAllTypes() {
   static bool done = false;
   if (done) return;
   done = true;
+  RegisterGameLayers();
   pf::RegisterEngineTypes();
   RegisterRoundsTypes();
   RegisterCharacterTypes();

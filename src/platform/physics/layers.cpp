@@ -4,26 +4,28 @@
 
 namespace pf {
 
-static const std::array<std::string, kLayerCount>& Names() {
-  static const std::array<std::string, kLayerCount> names = [] {
+static std::array<std::string, kLayerCount>& Names() {
+  static std::array<std::string, kLayerCount> names = [] {
     std::array<std::string, kLayerCount> n{};
     n[0] = "Default";
-    n[1] = "TransparentFX";
-    n[2] = "Ignore Raycast";
-    n[4] = "Water";
-    n[5] = "UI";
-    n[8] = "Static";
-    n[9] = "Drag";
-    n[10] = "Rope";
-    n[11] = "Hero";
-    n[12] = "Goblin";
-    n[13] = "Lava";
-    n[14] = "Air";
-    n[15] = "Props";
-    n[16] = "Liquid";
     return n;
   }();
   return names;
+}
+
+void RegisterLayer(int layer, const std::string& name) {
+  auto& n = Names();
+  bool inRange = layer >= 1 && layer < kLayerCount;
+  PF_CHECK(inRange, "RegisterLayer: layer " + std::to_string(layer) + " is not 1 to 31");
+  PF_CHECK(!name.empty(), "RegisterLayer: layer " + std::to_string(layer) + " needs a name");
+  if (!inRange || name.empty()) return;
+  if (n[size_t(layer)] == name) return;
+  int other = NameToLayer(name);
+  PF_CHECK(other < 0, "RegisterLayer: \"" + name + "\" already names layer " + std::to_string(other));
+  PF_CHECK(n[size_t(layer)].empty(),
+           "RegisterLayer: layer " + std::to_string(layer) + " is already \"" + n[size_t(layer)] + "\"");
+  if (other >= 0 || !n[size_t(layer)].empty()) return;
+  n[size_t(layer)] = name;
 }
 
 int NameToLayer(const std::string& name) {
