@@ -3,6 +3,7 @@
 #include <sstream>
 #include "game/game.h"
 #include "platform/backend/headless/simulator.h"
+#include "app/game_entry.h"
 
 namespace {
 
@@ -10,6 +11,7 @@ pf::SimResult PlayDemo(const std::string& script) {
   pinfall::RegisterAllTypes();
   pf::SimOptions o;
   o.contentDir = PINFALL_CONTENT_DIR;
+  o.game = pinfall::PinfallEntry();
   o.levelFile = std::string(PINFALL_CONTENT_DIR) + "/demo/Demo.json";
   o.scriptPath = script;
   o.untilDecided = true;

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "app/game_entry.h"
 #include "game/game.h"
 #include "platform/ads/scripted_ads.h"
 #include "platform/backend/headless/simulator.h"
@@ -44,6 +45,7 @@ inline double SceneTime(const std::vector<Json>& trace, const std::string& name)
 inline std::vector<Json> Simulate(pf::SimOptions o, pf::SimResult* result = nullptr) {
   pinfall::RegisterAllTypes();
   o.contentDir = PINFALL_CONTENT_DIR;
+  o.game = pinfall::PinfallEntry();
   std::ostringstream out;
   pf::SimResult r = pf::RunSimulation(o, out);
   EXPECT_TRUE(r.error.empty()) << r.error;

@@ -32,6 +32,7 @@
 #include "platform/scene/engine.h"
 #include "rounds/level.h"
 #include "rounds/level_manager.h"
+#include "app/game_entry.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ Round Play(int level, uint64_t seed, const std::string& scriptPath, double timeL
   pinfall::RegisterAllTypes();
   pf::SimOptions opt;
   opt.contentDir = PINFALL_CONTENT_DIR;
+  opt.game = pinfall::PinfallEntry();
   opt.level = level;
   opt.seed = seed;
   opt.scriptPath = scriptPath;

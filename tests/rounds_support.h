@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "app/game_entry.h"
 #include "game/game.h"
 #include "platform/ads/scripted_ads.h"
 #include "platform/backend/headless/simulator.h"
@@ -222,6 +223,7 @@ struct SimRun {
 inline SimRun Simulate(pf::SimOptions o) {
   RegisterTypes();
   if (o.contentDir == "content") o.contentDir = PINFALL_CONTENT_DIR;
+  o.game = pinfall::PinfallEntry();
   std::stringstream out;
   SimRun r;
   r.result = pf::RunSimulation(o, out);

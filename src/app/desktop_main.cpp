@@ -1,5 +1,6 @@
 #include "app/desktop_main.h"
 #include "app/cli_checks.h"
+#include "app/game_entry.h"
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -20,6 +21,8 @@ struct DesktopCommands {
 std::shared_ptr<DesktopCommands> AddDesktopCommands(CLI::App& app, const std::string& contentDir) {
   auto c = std::make_shared<DesktopCommands>();
   c->playOpts.contentDir = contentDir;
+  c->playOpts.game = c->shotOpts.game = PinfallEntry();
+  c->playOpts.scene = c->playOpts.game.startScene;
   c->shotOpts.contentDir = contentDir;
   if (const char* f = std::getenv("PINFALL_FONT"); f && *f) c->playOpts.fontPath = c->shotOpts.fontPath = f;
 

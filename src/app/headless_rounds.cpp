@@ -1,5 +1,6 @@
 #include "app/headless_rounds.h"
 #include <sstream>
+#include "app/game_entry.h"
 #include "game/game.h"
 #include "platform/backend/headless/script_input.h"
 #include "platform/backend/headless/simulator.h"
@@ -12,6 +13,7 @@ analyzer::RoundResult PlayRound(const analyzer::LevelSource& source, uint64_t se
   RegisterAllTypes();
   pf::SimOptions opt;
   opt.contentDir = source.contentDir;
+  opt.game = PinfallEntry();
   opt.level = source.level;
   opt.levelFile = source.levelFile;
   opt.seed = seed;

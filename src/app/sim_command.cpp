@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iostream>
 #include "app/cli_checks.h"
+#include "app/game_entry.h"
 #include "platform/backend/headless/simulator.h"
 #include "platform/core/stop_signal.h"
 
@@ -69,6 +70,7 @@ int Run(pf::SimOptions& o, const std::string& traceFile) {
 std::shared_ptr<SimCommand> AddSimCommand(CLI::App& app, const std::string& contentDir) {
   auto c = std::make_shared<SimCommand>();
   c->options.contentDir = contentDir;
+  c->options.game = PinfallEntry();
   c->cmd = app.add_subcommand("sim", "run a scene or a level headless and print its trace");
   AddSimOptions(c->cmd, c->options, c->sets, c->traceFile);
   return c;

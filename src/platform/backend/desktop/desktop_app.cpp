@@ -49,8 +49,8 @@ bool SceneExists(const std::string& contentDir, const std::string& name) {
 }
 
 // The level alone, under the default camera of headless runs.
-bool StartBareLevel(Engine& e, int level, std::string* err) {
-  Template t = e.LoadTemplate("levels/Level " + std::to_string(level), err);
+bool StartBareLevel(Engine& e, const GameEntry& game, int level, std::string* err) {
+  Template t = e.LoadTemplate(game.LevelTemplate(level), err);
   if (!t) return false;
   GameObject* cam = e.CreateObject("Main Camera");
   cam->SetTag("MainCamera");
@@ -61,28 +61,30 @@ bool StartBareLevel(Engine& e, int level, std::string* err) {
 }
 
 // What `pinfall sim` would run for the same options.
-bool SetUpRun(Engine& e, const std::string& scene, int level, const std::string& levelFile, bool bare,
-              std::string* err) {
+bool SetUpRun(Engine& e, const GameEntry& game, const std::string& scene, int level, const std::string& levelFile,
+              bool bare, std::string* err) {
   if (!levelFile.empty()) {
     Template t = e.templates().LoadFile(levelFile, err);
     if (!t) return false;
     if (level <= 0) level = 1;
-    e.templates().Put("levels/Level " + std::to_string(level), t);
+    e.templates().Put(game.LevelTemplate(level), t);
   }
   if (!scene.empty()) return e.LoadSceneNow(scene, err);
   if (level <= 0) {
     if (err) *err = "nothing to draw: give --scene, --level or --level-file";
     return false;
   }
-  e.prefs().SetInt("CurrentLevel", level);
-  if (!bare && SceneExists(e.config().contentDir, "MainGame")) return e.LoadSceneNow("MainGame", err);
-  return StartBareLevel(e, level, err);
+  if (!game.levelKey.empty()) e.prefs().SetInt(game.levelKey, level);
+  if (!bare && !game.gameScene.empty() && SceneExists(e.config().contentDir, game.gameScene))
+    return e.LoadSceneNow(game.gameScene, err);
+  return StartBareLevel(e, game, level, err);
 }
 
 // Everything a run reads from the user is checked before a window or a
 // sound device opens: a level, scene, script or font that cannot be used is
 // one line on stderr and exit 3.
-bool CheckInputs(const std::string& contentDir, const std::string& scene, int level, const std::string& levelFile,
+bool CheckInputs(const std::string& contentDir, const GameEntry& game, const std::string& scene, int level,
+                 const std::string& levelFile,
                  const std::string& scriptPath, const std::string& fontPath, std::string* err) {
   EngineConfig cfg;
   cfg.contentDir = contentDir;
@@ -90,7 +92,7 @@ bool CheckInputs(const std::string& contentDir, const std::string& scene, int le
   std::string e;
   if (!levelFile.empty() && !scratch.templates().LoadFile(levelFile, &e)) return *err = e, false;
   if (levelFile.empty() && scene.empty() && level > 0 &&
-      !scratch.LoadTemplate("levels/Level " + std::to_string(level), &e))
+      !scratch.LoadTemplate(game.LevelTemplate(level), &e))
     return *err = "level " + std::to_string(level) + ": " + e, false;
   if (!scene.empty() && SceneExists(contentDir, scene) && !scratch.templates().LoadScene(scene, &e))
     return *err = e, false;
@@ -220,9 +222,12 @@ void SleepUntil(uint64_t deadline) {
 
 }  // namespace
 
-int RunPlay(const PlayOptions& o) {
+int RunPlay(const PlayOptions& options) {
+  PlayOptions o = options;
+  if (o.scene.empty()) o.scene = o.game.startScene;
   std::string err;
-  if (!CheckInputs(o.contentDir, o.levelFile.empty() ? o.scene : "", 0, o.levelFile, o.scriptPath, o.fontPath, &err)) {
+  if (!CheckInputs(o.contentDir, o.game, o.levelFile.empty() ? o.scene : "", 0, o.levelFile, o.scriptPath, o.fontPath,
+                   &err)) {
     std::cerr << "pinfall: " << err << "\n";
     return 3;
   }
@@ -269,11 +274,11 @@ int RunPlay(const PlayOptions& o) {
   // The first scene; while the front end is not there, the nearest thing.
   bool started = false;
   if (!o.levelFile.empty()) {
-    started = SetUpRun(e, "", 1, o.levelFile, false, &err);
+    started = SetUpRun(e, o.game, "", 1, o.levelFile, false, &err);
   } else if (SceneExists(o.contentDir, o.scene)) {
     started = e.LoadSceneNow(o.scene, &err);
   } else {
-    for (const char* alt : {"MainHome", "MainGame"})
+    for (const std::string& alt : o.game.standInScenes)
       if (SceneExists(o.contentDir, alt)) {
         e.log().Write("pinfall: the start scene \"" + o.scene + "\" is missing; starting with \"" + alt + "\"");
         started = e.LoadSceneNow(alt, &err);
@@ -282,7 +287,7 @@ int RunPlay(const PlayOptions& o) {
     std::string demo = o.contentDir + "/demo/Demo.json";
     if (!started && err.empty() && fs::exists(demo)) {
       e.log().Write("pinfall: the start scene \"" + o.scene + "\" is missing; playing the demo level");
-      started = SetUpRun(e, "", 1, demo, true, &err);
+      started = SetUpRun(e, o.game, "", 1, demo, true, &err);
     }
     if (!started && err.empty()) err = "no scene to start: content/scenes/" + o.scene + ".json is missing";
   }
@@ -383,7 +388,7 @@ int RunShot(const ShotOptions& o) {
     std::cerr << "pinfall: --time must be 0 to 86400 seconds\n";
     return 3;
   }
-  if (!CheckInputs(o.contentDir, o.scene, o.level, o.levelFile, o.scriptPath, o.fontPath, &err)) {
+  if (!CheckInputs(o.contentDir, o.game, o.scene, o.level, o.levelFile, o.scriptPath, o.fontPath, &err)) {
     std::cerr << "pinfall: " << err << "\n";
     return 3;
   }
@@ -431,7 +436,7 @@ int RunShot(const ShotOptions& o) {
   }
   if (s.script) e.SetInputSource(s.script.get());
   SetUpTestAds(e, o.noAds, o.adAutoClose);
-  if (!SetUpRun(e, o.scene, o.level, o.levelFile, o.bare, &err)) {
+  if (!SetUpRun(e, o.game, o.scene, o.level, o.levelFile, o.bare, &err)) {
     std::cerr << "pinfall: " << err << "\n";
     return 3;
   }

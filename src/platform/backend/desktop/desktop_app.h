@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "platform/backend/game_entry.h"
 
 namespace pf {
 
@@ -13,8 +14,9 @@ class Engine;
 
 struct PlayOptions {
   std::string contentDir = "content";
+  GameEntry game;                 // the game's scene and level names
   std::string prefsPath;          // empty: the default preference file
-  std::string scene = "Start";    // the first scene
+  std::string scene;              // the first scene; empty: game.startScene
   std::string levelFile;          // instead: this level file, played in the game scene
   int width = 450, height = 800;  // window size, portrait
   uint64_t seed = 1;
@@ -47,6 +49,7 @@ int RunPlay(const PlayOptions& options);
 
 struct ShotOptions {
   std::string contentDir = "content";
+  GameEntry game;          // the game's scene and level names
   std::string scene;       // a scene by name, or ...
   int level = 0;           // level N in the game scene, or ...
   std::string levelFile;   // a level file from any path

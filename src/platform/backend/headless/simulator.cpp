@@ -126,25 +126,26 @@ SimResult RunSimulation(const SimOptions& opt, std::ostream& traceOut) {
     Template t = engine.templates().LoadFile(opt.levelFile, &err);
     if (!t) { res.error = err; return res; }
     if (level <= 0) level = 1;
-    engine.templates().Put("levels/Level " + std::to_string(level), t);
+    engine.templates().Put(opt.game.LevelTemplate(level), t);
   }
   if (!opt.scene.empty()) {
     if (!engine.LoadSceneNow(opt.scene, &err)) { res.error = err; return res; }
   } else if (level > 0) {
     // A level that cannot be loaded is an error now, not a round that waits
     // out its time with the message buried in the trace.
-    if (!engine.LoadTemplate("levels/Level " + std::to_string(level), &err)) {
+    if (!engine.LoadTemplate(opt.game.LevelTemplate(level), &err)) {
       res.error = "level " + std::to_string(level) + ": " + err;
       return res;
     }
-    engine.prefs().SetInt("CurrentLevel", level);
-    Template game = opt.bare ? nullptr : engine.templates().LoadScene("MainGame", &err);
+    if (!opt.game.levelKey.empty()) engine.prefs().SetInt(opt.game.levelKey, level);
+    bool inScene = !opt.bare && !opt.game.gameScene.empty();
+    Template game = inScene ? engine.templates().LoadScene(opt.game.gameScene, &err) : nullptr;
     if (game) {
-      if (!engine.LoadSceneNow("MainGame", &err)) { res.error = err; return res; }
+      if (!engine.LoadSceneNow(opt.game.gameScene, &err)) { res.error = err; return res; }
     } else {
-      if (!opt.bare && err.find("is missing") == std::string::npos) { res.error = err; return res; }
+      if (inScene && err.find("is missing") == std::string::npos) { res.error = err; return res; }
       // The level alone, under a default camera.
-      Template t = engine.LoadTemplate("levels/Level " + std::to_string(level), &err);
+      Template t = engine.LoadTemplate(opt.game.LevelTemplate(level), &err);
       if (!t) { res.error = err; return res; }
       engine.Trace({{"ev", "scene"}, {"name", "(level " + std::to_string(level) + ")"}});
       GameObject* cam = engine.CreateObject("Main Camera");

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 #include <vector>
+#include "platform/backend/game_entry.h"
 
 namespace pf {
 
@@ -14,8 +15,9 @@ class Engine;
 
 struct SimOptions {
   std::string contentDir = "content";
+  GameEntry game;         // the game's scene and level names
   std::string scene;      // a scene by name
-  int level = 0;          // a level by number (played in "MainGame")
+  int level = 0;          // a level by number (played in the game scene)
   std::string levelFile;  // a level file from any path
   bool bare = false;      // the level alone, without the game scene
   uint64_t seed = 1;

@@ -192,15 +192,12 @@ void Start(WebSession* session) {
   e.log().Write("pinfall: " + s.renderer.description() + " in the browser");
 
   int level = pf_js_level_asked();
-  std::string scene = o.scene;
+  std::string scene = o.scene.empty() ? o.game.startScene : o.scene;
   if (level > 0) {
-    for (auto [k, v] : {std::pair<const char*, int>{"StartGame", 1}, {"Coin", 200}, {"Life", 3}, {"Sound", 1},
-                        {"Music", 1}, {"Vir", 1}})
-      s.levelPrefs.SetInt(k, v);
-    s.levelPrefs.SetInt("LockLevel", level);
-    s.levelPrefs.SetInt("CurrentLevel", level);
+    if (o.game.startedAt) o.game.startedAt(s.levelPrefs, level);
+    else if (!o.game.levelKey.empty()) s.levelPrefs.SetInt(o.game.levelKey, level);
     e.SetPrefs(&s.levelPrefs);
-    scene = "MainGame";
+    scene = o.game.gameScene;
   } else {
     s.prefs = std::make_unique<WebPrefStore>(o.saveDir + "/prefs.json", [&e](const std::string& l) { e.log().Write(l); });
     e.SetPrefs(s.prefs.get());

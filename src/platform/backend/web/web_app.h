@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include "platform/backend/game_entry.h"
 
 namespace pf {
 
@@ -11,7 +12,8 @@ struct WebOptions {
   std::string contentDir = "/content";  // packaged with the page
   std::string saveDir = "/save";        // kept in IndexedDB
   std::string shotsDir = "/shots";      // screenshots, handed over as downloads
-  std::string scene = "Start";
+  GameEntry game;                       // the game's scene and level names
+  std::string scene;                    // the first scene; empty: game.startScene
   uint64_t seed = 1;
 };
 
