@@ -200,6 +200,57 @@ TEST(RenderContent, ShapeMistakesNameFileObjectAndField) {
   }
 }
 
+// The game's words for the renderer come from the style data: each tag's
+// order, colours and look, the layers never drawn or drawn as another tag;
+// the engine names none, and each mistake is one line naming the file, the
+// tag or layer and the key.
+TEST(RenderContent, TagAndLayerStylesComeFromTheStyleData) {
+  pf::Atlas atlas;
+  pf::SpriteRegistry reg;
+  std::vector<std::string> problems;
+  EXPECT_EQ(reg.StyleOfTag("Ground").order, -15) << "no tag is known before the style is read";
+  EXPECT_EQ(reg.StyleOfLayer("Drag"), nullptr);
+  reg.LoadText(R"({
+    "tags": {
+      "Floor": {"order": -20, "fill": "#804020", "look": "ground"},
+      "Hero": {"order": 5, "fill": "#3a7bd5", "outline": "#1d3f73", "figure": "helmeted", "defaultFigure": true},
+      "Imp": {"figure": "eared"},
+      "Mark": {"hidden": true},
+      "Goo": {"liquid": "lava"},
+      "Bad": {"look": "sparkle", "liquid": "tea", "colour": "#fff"}
+    },
+    "layers": {"Touch": {"hidden": true}, "Cord": {"drawAs": "Floor", "skipTriggers": true}, "Odd": {"shown": 1}},
+    "confettiOn": "cleared"
+  })",
+               "art/style.json", PINFALL_CONTENT_DIR, atlas, problems);
+  EXPECT_EQ(problems, (std::vector<std::string>{
+                          "art/style.json: \"tags\", tag \"Bad\", \"look\": unknown look \"sparkle\"",
+                          "art/style.json: \"tags\", tag \"Bad\", \"liquid\": expected \"water\" or \"lava\"",
+                          "art/style.json: \"tags\", tag \"Bad\", \"colour\": unknown key",
+                          "art/style.json: \"layers\", layer \"Odd\", \"shown\": unknown key",
+                      }));
+  const pf::TagStyle& floor = reg.StyleOfTag("Floor");
+  EXPECT_EQ(floor.order, -20);
+  EXPECT_EQ(floor.look, pf::ColliderLook::Ground);
+  pf::Color fill, line;
+  ASSERT_TRUE(reg.TagColor("Floor", fill, line));
+  EXPECT_NEAR(line.r, 0x80 / 255.0f * 0.55f, 1e-4f) << "a fill alone gets a darker outline";
+  ASSERT_TRUE(reg.TagColor("Hero", fill, line));
+  EXPECT_NEAR(line.b, 0x73 / 255.0f, 1e-4f);
+  EXPECT_FALSE(reg.TagColor("Imp", fill, line));
+  EXPECT_TRUE(reg.StyleOfTag("Mark").hidden);
+  EXPECT_EQ(reg.StyleOfTag("Goo").liquid, 1);
+  EXPECT_EQ(reg.StyleOfTag("Nobody").order, -15);
+  EXPECT_EQ(reg.defaultFigureTag(), "Hero");
+  EXPECT_EQ(reg.FigureTagOfPath("skeletons/imp_rig.json"), "Imp");
+  EXPECT_EQ(reg.FigureTagOfPath("skeletons/hero.json"), "") << "the default figure is the fallback, not a match";
+  ASSERT_TRUE(reg.StyleOfLayer("Touch"));
+  EXPECT_TRUE(reg.StyleOfLayer("Touch")->hidden);
+  ASSERT_TRUE(reg.StyleOfLayer("Cord"));
+  EXPECT_EQ(reg.StyleOfLayer("Cord")->drawAs, "Floor");
+  EXPECT_EQ(reg.confettiOutcome, "cleared");
+}
+
 // Sprite files: what is sound is kept, each mistake is one line naming the
 // file and sprite; names nobody described get stand-ins by their words.
 TEST(RenderContent, SpriteFilesAndStandIns) {

@@ -168,19 +168,16 @@ void FrameBuilder::GatherWorld(Engine& e) {
     if (o.childCount() > 0 && (o.GetComponentInChildren<SpriteRenderer>() || o.GetComponentInChildren<ShapeRenderer>() ||
                                o.GetComponentInChildren<SkeletonAnimation>()))
       return;
-    const std::string& tag = o.tag();
-    if ((tag == "Water" || tag == "Magma")) {
+    const TagStyle& style = sprites_.StyleOfTag(o.tag());
+    if (style.liquid >= 0) {
       if (auto* cc = o.GetComponent<CircleCollider2D>()) {
         Vec3 s = o.lossyScale();
         float r = cc->radius * std::max(std::fabs(s.x), std::fabs(s.y));
-        legacyDrops_[tag == "Water" ? 0 : 1].push_back({o.position().xy(), r});
+        legacyDrops_[style.liquid].push_back({o.position().xy(), r});
         return;
       }
     }
-    int order = tag == "Ground" ? -20 : tag == "Rock" ? -5 : tag == "Pin" ? 10 : tag == "ToxicCloud" ? 15
-              : (tag == "Hero" || tag == "Goblin" || tag == "Princess") ? 5 : (tag == "Saw" || tag == "Weight") ? 6
-              : (tag == "Coin" || tag == "Chest" || tag == "Sword") ? 0 : -15;
-    items_.push_back({Key("Default", order), seq, ItemKind::Collider, &o});
+    items_.push_back({Key("Default", style.order), seq, ItemKind::Collider, &o});
   });
 }
 
@@ -270,15 +267,18 @@ void FrameBuilder::EmitItem(const Item& it) {
     case ItemKind::Collider: {
       auto* o = static_cast<GameObject*>(it.ptr);
       const std::string& tag = o->tag();
-      if (tag == "WayPoint") return;
-      int layer = o->layer();
-      if (layer == NameToLayer("Drag") || layer == NameToLayer("Ignore Raycast")) return;  // touch areas
+      const TagStyle& style = sprites_.StyleOfTag(tag);
+      if (style.hidden) return;
+      const LayerStyle* layer = sprites_.StyleOfLayer(LayerToName(o->layer()));
+      if (layer && layer->hidden) return;  // touch areas
+      bool skipTriggers = style.skipTriggers || (layer && layer->skipTriggers);
+      const std::string& drawAs = layer && !layer->drawAs.empty() ? layer->drawAs : tag;
       Affine2 m = worldToPixel_ * ObjectAffine(*o);
       bool any = false;
       for (auto& up : o->components())
         if (auto* c = dynamic_cast<Collider2D*>(up.get())) {
-          if (c->isTrigger && (tag == "Untagged" || layer == NameToLayer("Rope"))) continue;
-          DrawCollider(*c, m, layer == NameToLayer("Rope") ? std::string("Rope") : tag, o->id().index);
+          if (c->isTrigger && skipTriggers) continue;
+          DrawCollider(*c, m, drawAs, o->id().index);
           any = true;
         }
       if (any) ++stats_.items;

@@ -36,9 +36,10 @@ void FrameBuilder::DrawCharacter(GameObject& o, SkeletonAnimation& s) {
       }
   float height = 1.0f, width = 0.6f;
   Vec2 feet = o.position().xy();
+  // Whose figure: the nearest tag with one in the style data.
   std::string tag;
   for (const GameObject* g = &o; g; g = g->parent())
-    if (g->tag() == "Hero" || g->tag() == "Goblin" || g->tag() == "Princess") {
+    if (sprites_.StyleOfTag(g->tag()).figure != Figure::None) {
       tag = g->tag();
       break;
     }
@@ -54,8 +55,8 @@ void FrameBuilder::DrawCharacter(GameObject& o, SkeletonAnimation& s) {
     feet = {centre.x, centre.y - height * 0.5f};
   }
   if (tag.empty() && s.skeletonData) {
-    std::string p = Lower(s.skeletonData->path);
-    tag = Contains(p, {"goblin"}) ? "Goblin" : Contains(p, {"princess"}) ? "Princess" : "Hero";
+    tag = sprites_.FigureTagOfPath(Lower(s.skeletonData->path));
+    if (tag.empty()) tag = sprites_.defaultFigureTag();
   }
   float facing = o.lossyScale().x < 0 ? -1.0f : 1.0f;  // +1 faces left
   if (s.flipX) facing = -facing;
@@ -96,12 +97,16 @@ void FrameBuilder::DrawCharacter(GameObject& o, SkeletonAnimation& s) {
   bool win = Contains(anim, {"win", "happy", "cheer"});
   bool attack = Contains(anim, {"kill", "attack", "hit", "shoot"}) || anim == "sword";
   std::string skin = Lower(s.skin());
-  bool sword = (tag == "Hero" && (Contains(anim, {"_sword", "kill"}))) || (tag == "Goblin" && skin == "sword");
-  bool bow = tag == "Goblin" && skin == "bow";
+  const std::string& colorTag = tag.empty() ? sprites_.defaultFigureTag() : tag;
+  const Figure figure = tag.empty() ? Figure::None : sprites_.StyleOfTag(tag).figure;
+  const bool helmeted = figure == Figure::Helmeted, eared = figure == Figure::Eared, crowned = figure == Figure::Crowned;
+  // A helmeted figure carries the sword of his clip; an eared one the weapon of its skin.
+  bool sword = (helmeted && (Contains(anim, {"_sword", "kill"}))) || (eared && skin == "sword");
+  bool bow = eared && skin == "bow";
 
   Color body, line;
-  sprites_.TagColor(tag.empty() ? "Hero" : tag, body, line);
-  Color skinColor = tag == "Goblin" ? Lighten(body, 0.2f) : Color{0.96f, 0.8f, 0.64f, 1};
+  sprites_.TagColor(colorTag, body, line);
+  Color skinColor = eared ? Lighten(body, 0.2f) : Color{0.96f, 0.8f, 0.64f, 1};
   if (die) {
     body = Shade(body, 0.75f);
     skinColor = Shade(skinColor, 0.8f);
@@ -132,7 +137,7 @@ void FrameBuilder::DrawCharacter(GameObject& o, SkeletonAnimation& s) {
     Outline(scratch_, f, c, w, false);
   };
 
-  if (tag == "Princess") {
+  if (crowned) {
     scratch_ = {{-0.3f, 0.0f}, {0.3f, 0.0f}, {0.15f, 0.62f + breathe}, {-0.15f, 0.62f + breathe}};
     Fill(scratch_, f, body);
     Outline(scratch_, f, line, ow);
@@ -179,8 +184,8 @@ void FrameBuilder::DrawCharacter(GameObject& o, SkeletonAnimation& s) {
 
   // Head.
   Vec2 head{0, 0.8f + breathe};
-  if (tag == "Princess") circle({0.03f, 0.78f}, 0.23f, Color{0.96f, 0.77f, 0.25f, 1});  // hair
-  if (tag == "Goblin") {
+  if (crowned) circle({0.03f, 0.78f}, 0.23f, Color{0.96f, 0.77f, 0.25f, 1});  // hair
+  if (eared) {
     for (float sx : {-1.0f, 1.0f}) {
       scratch_ = {{sx * 0.12f, 0.84f}, {sx * 0.34f, 0.94f}, {sx * 0.16f, 0.74f}};
       Fill(scratch_, f, skinColor);
@@ -188,7 +193,7 @@ void FrameBuilder::DrawCharacter(GameObject& o, SkeletonAnimation& s) {
     }
   }
   circle(head, 0.19f, skinColor);
-  if (tag == "Hero") {  // a helmet
+  if (helmeted) {  // a helmet
     scratch_.clear();
     for (int i = 0; i <= 12; ++i) {
       float a = kPi * float(i) / 12.0f;
@@ -196,7 +201,7 @@ void FrameBuilder::DrawCharacter(GameObject& o, SkeletonAnimation& s) {
     }
     Fill(scratch_, f, body);
     Outline(scratch_, f, line, ow);
-  } else if (tag == "Princess") {
+  } else if (crowned) {
     scratch_ = {{-0.12f, 0.97f}, {0.12f, 0.97f}, {0.15f, 1.1f}, {0.06f, 1.03f}, {0, 1.12f}, {-0.06f, 1.03f}, {-0.15f, 1.1f}};
     Fill(scratch_, f, Color{1, 0.84f, 0.2f, 1}, false);
   }

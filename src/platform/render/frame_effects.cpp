@@ -200,9 +200,10 @@ void FrameBuilder::DrawEffect(ParticleLook kind, const Affine2& m, float t, bool
   }
 }
 
-// Confetti over the level when the round is won, for a few seconds.
+// Confetti over the level for a few seconds when the round ends with the
+// outcome the style celebrates.
 void FrameBuilder::DrawCelebration(Engine& e) {
-  if (e.outcome() != "won") return;
+  if (sprites_.confettiOutcome.empty() || e.outcome() != sprites_.confettiOutcome) return;
   float t = float(e.time() - e.outcomeTime());
   if (t < 0 || t > 3.5f) return;
   float unit = float(height_) / 16.0f;  // a world unit of the usual level camera

@@ -328,7 +328,11 @@ void FrameBuilder::DrawStandIn(const SpriteDef& d, Vec2 size, Color tint, const 
 
 void FrameBuilder::DrawCollider(Collider2D& c, const Affine2& m, const std::string& tag, uint32_t seed) {
   Color fill, line;
-  if (!sprites_.TagColor(tag, fill, line)) sprites_.TagColor("Untagged", fill, line);
+  if (!sprites_.TagColor(tag, fill, line) && !sprites_.TagColor("Untagged", fill, line)) {
+    TagStyle plain;
+    fill = plain.fill, line = plain.outline;
+  }
+  const ColliderLook look = sprites_.StyleOfTag(tag).look;
   Vec2 off = c.offset;
   float outline = 0.05f;
   auto Culled = [this] { ++stats_.culled; };
@@ -342,17 +346,17 @@ void FrameBuilder::DrawCollider(Collider2D& c, const Affine2& m, const std::stri
   };
   if (auto* b = dynamic_cast<BoxCollider2D*>(&c)) {
     if (!Visible(m, off - b->size * 0.5f, off + b->size * 0.5f)) return Culled();
-    if (tag == "Chest") return standIn(StandIn::Chest, off, b->size, Color{1, 0.82f, 0.29f, 1});
-    if (tag == "Sword") return standIn(StandIn::Sword, off, b->size, Color{0.54f, 0.35f, 0.2f, 1});
-    if (tag == "Rock") return standIn(StandIn::Stone, off, b->size, Lighten(fill, 0.3f));
-    if (tag == "ToxicCloud") return standIn(StandIn::Cloud, off, b->size, fill);
-    float r = (tag == "Pin" || tag == "Rope") ? std::min(b->size.x, b->size.y) * 0.5f : std::min(b->size.x, b->size.y) * 0.12f;
+    if (look == ColliderLook::Chest) return standIn(StandIn::Chest, off, b->size, Color{1, 0.82f, 0.29f, 1});
+    if (look == ColliderLook::Sword) return standIn(StandIn::Sword, off, b->size, Color{0.54f, 0.35f, 0.2f, 1});
+    if (look == ColliderLook::Stone) return standIn(StandIn::Stone, off, b->size, Lighten(fill, 0.3f));
+    if (look == ColliderLook::Cloud) return standIn(StandIn::Cloud, off, b->size, fill);
+    float r = look == ColliderLook::Bar ? std::min(b->size.x, b->size.y) * 0.5f : std::min(b->size.x, b->size.y) * 0.12f;
     MeshBuilder::RoundedRectPoints(off, b->size, r, m.MaxScale(), scratch_);
     Fill(scratch_, m, fill);
     float ow = std::min(outline, std::min(b->size.x, b->size.y) * 0.25f);
     MeshBuilder::RoundedRectPoints(off, b->size - Vec2{ow, ow}, std::max(0.0f, r - ow * 0.5f), m.MaxScale(), scratch_);
     Outline(scratch_, m, line, ow);
-    if (tag == "Ground") {  // a grassy top edge
+    if (look == ColliderLook::Ground) {  // a grassy top edge
       float gh = std::min(0.12f, b->size.y * 0.3f);
       RectPoints({off.x, off.y + b->size.y * 0.5f - gh * 0.5f}, {b->size.x - ow * 2, gh}, scratch_);
       Fill(scratch_, m, Color{0.42f, 0.68f, 0.25f, 1});
@@ -361,10 +365,10 @@ void FrameBuilder::DrawCollider(Collider2D& c, const Affine2& m, const std::stri
     float r = ci->radius;
     if (!Visible(m, off - Vec2{r, r}, off + Vec2{r, r})) return Culled();
     Vec2 size{2 * r, 2 * r};
-    if (tag == "Coin") return standIn(StandIn::Coin, off, size, Color{1, 0.9f, 0.54f, 1});
-    if (tag == "Saw") return standIn(StandIn::Saw, off, size, Color{0.8f, 0.8f, 0.84f, 1});
-    if (tag == "Rock") return standIn(StandIn::Stone, off, size, Lighten(fill, 0.3f));
-    if (tag == "ToxicCloud") return standIn(StandIn::Cloud, off, size, fill);
+    if (look == ColliderLook::Coin) return standIn(StandIn::Coin, off, size, Color{1, 0.9f, 0.54f, 1});
+    if (look == ColliderLook::Saw) return standIn(StandIn::Saw, off, size, Color{0.8f, 0.8f, 0.84f, 1});
+    if (look == ColliderLook::Stone) return standIn(StandIn::Stone, off, size, Lighten(fill, 0.3f));
+    if (look == ColliderLook::Cloud) return standIn(StandIn::Cloud, off, size, fill);
     MeshBuilder::CirclePoints(off, r, m.MaxScale(), scratch_);
     Fill(scratch_, m, fill);
     MeshBuilder::CirclePoints(off, std::max(0.0f, r - outline * 0.5f), m.MaxScale(), scratch_);

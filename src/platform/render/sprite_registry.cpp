@@ -74,17 +74,6 @@ const std::vector<std::string> kDefaultLayers = {"Background", "Default", "Level
 SpriteRegistry::SpriteRegistry() {
   layers_ = kDefaultLayers;
   for (size_t i = 0; i < layers_.size(); ++i) layerIndex_[layers_[i]] = int(i);
-  // Readable stand-ins for objects drawn from their colliders.
-  tagColors_ = {
-      {"Ground", {Hex(0x8a5a32), Hex(0x553720)}},   {"Pin", {Hex(0xb9bec6), Hex(0x5f646c)}},
-      {"Rock", {Hex(0x6e6a66), Hex(0x3b3835)}},     {"Coin", {Hex(0xffc83d), Hex(0xa9790f)}},
-      {"Chest", {Hex(0xa0522d), Hex(0xffd24a)}},    {"Sword", {Hex(0xd6dde4), Hex(0x6d7780)}},
-      {"Hero", {Hex(0x3a7bd5), Hex(0x1d3f73)}},     {"Goblin", {Hex(0x4caf50), Hex(0x25602a)}},
-      {"Princess", {Hex(0xff86c8), Hex(0xa8437b)}}, {"Saw", {Hex(0xd0413a), Hex(0x6b1d19)}},
-      {"Weight", {Hex(0x34495e), Hex(0x151f29)}},   {"ToxicCloud", {Hex(0x9ccc3a, 0.6f), Hex(0x5d7d1c, 0.8f)}},
-      {"Untagged", {Hex(0xa39c8c), Hex(0x5f5a50)}}, {"Rope", {Hex(0xc8a165), Hex(0x7a5c2e)}},
-      {"Water", {Hex(0x3d8bfd), Hex(0x1b4f9c)}},    {"Magma", {Hex(0xff6a1a), Hex(0x9c2a06)}},
-  };
   water = {Hex(0x2f7fe8, 0.88f), Hex(0xa9dcff, 0.95f), Hex(0x4a9bff, 0.88f)};
   lava = {Hex(0xe8420c, 1.0f), Hex(0x7a1606, 1.0f), Hex(0xffd34a, 1.0f)};
 }
@@ -97,11 +86,124 @@ int SpriteRegistry::LayerIndex(const std::string& layer) const {
 }
 
 bool SpriteRegistry::TagColor(const std::string& tag, Color& fill, Color& outline) const {
-  auto it = tagColors_.find(tag);
-  if (it == tagColors_.end()) return false;
-  fill = it->second.first;
-  outline = it->second.second;
+  auto it = tags_.find(tag);
+  if (it == tags_.end() || !it->second.colored) return false;
+  fill = it->second.fill;
+  outline = it->second.outline;
   return true;
+}
+
+const TagStyle& SpriteRegistry::StyleOfTag(const std::string& tag) const {
+  static const TagStyle kNone;
+  auto it = tags_.find(tag);
+  return it != tags_.end() ? it->second : kNone;
+}
+
+const LayerStyle* SpriteRegistry::StyleOfLayer(const std::string& layer) const {
+  auto it = layerStyles_.find(layer);
+  return it == layerStyles_.end() ? nullptr : &it->second;
+}
+
+std::string SpriteRegistry::FigureTagOfPath(const std::string& lowerPath) const {
+  for (auto& [tag, st] : tags_) {
+    if (st.figure == Figure::None || tag == defaultFigureTag_) continue;
+    std::string lower = tag;
+    for (char& ch : lower) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    if (lowerPath.find(lower) != std::string::npos) return tag;
+  }
+  return "";
+}
+
+void SpriteRegistry::ReadTags(const Json& j, const std::string& file, std::vector<std::string>& problems) {
+  if (!j.is_object()) {
+    problems.push_back(file + ": \"tags\": expected {\"Tag\": {...}}");
+    return;
+  }
+  static const std::map<std::string, ColliderLook> kLooks = {
+      {"plain", ColliderLook::Plain}, {"bar", ColliderLook::Bar},     {"ground", ColliderLook::Ground},
+      {"chest", ColliderLook::Chest}, {"sword", ColliderLook::Sword}, {"coin", ColliderLook::Coin},
+      {"saw", ColliderLook::Saw},     {"stone", ColliderLook::Stone}, {"cloud", ColliderLook::Cloud}};
+  static const std::map<std::string, Figure> kFigures = {
+      {"helmeted", Figure::Helmeted}, {"eared", Figure::Eared}, {"crowned", Figure::Crowned}};
+  for (auto t = j.begin(); t != j.end(); ++t) {
+    if (t.key().rfind("//", 0) == 0) continue;
+    std::string where = file + ": \"tags\", tag \"" + t.key() + "\"";
+    if (!t->is_object()) {
+      problems.push_back(where + ": expected an object");
+      continue;
+    }
+    TagStyle st = tags_[t.key()];
+    std::string err;
+    bool outlineGiven = false;
+    for (auto f = t->begin(); f != t->end(); ++f) {
+      const std::string& k = f.key();
+      bool ok = true;
+      std::string word;
+      if (k.rfind("//", 0) == 0) continue;
+      if (k == "order") ok = ReadValue(*f, st.order, err);
+      else if (k == "fill") ok = ReadValue(*f, st.fill, err), st.colored = st.colored || ok;
+      else if (k == "outline") ok = ReadValue(*f, st.outline, err), outlineGiven = ok;
+      else if (k == "hidden") ok = ReadValue(*f, st.hidden, err);
+      else if (k == "skipTriggers") ok = ReadValue(*f, st.skipTriggers, err);
+      else if (k == "defaultFigure") {
+        bool d = false;
+        ok = ReadValue(*f, d, err);
+        if (ok && d) defaultFigureTag_ = t.key();
+      } else if (k == "look" || k == "liquid" || k == "figure") {
+        ok = ReadValue(*f, word, err);
+        if (ok && k == "look") {
+          auto it = kLooks.find(word);
+          if (it == kLooks.end()) ok = false, err = "unknown look \"" + word + "\"";
+          else st.look = it->second;
+        } else if (ok && k == "liquid") {
+          if (word == "water") st.liquid = 0;
+          else if (word == "lava") st.liquid = 1;
+          else ok = false, err = "expected \"water\" or \"lava\"";
+        } else if (ok) {
+          auto it = kFigures.find(word);
+          if (it == kFigures.end()) ok = false, err = "unknown figure \"" + word + "\"";
+          else st.figure = it->second;
+        }
+      } else {
+        ok = false;
+        err = "unknown key";
+      }
+      if (!ok) problems.push_back(where + ", \"" + k + "\": " + err);
+      err.clear();
+    }
+    if (st.colored && !outlineGiven)
+      st.outline = Color{st.fill.r * 0.55f, st.fill.g * 0.55f, st.fill.b * 0.55f, st.fill.a};
+    tags_[t.key()] = st;
+  }
+}
+
+void SpriteRegistry::ReadLayers(const Json& j, const std::string& file, std::vector<std::string>& problems) {
+  if (!j.is_object()) {
+    problems.push_back(file + ": \"layers\": expected {\"Layer\": {...}}");
+    return;
+  }
+  for (auto l = j.begin(); l != j.end(); ++l) {
+    if (l.key().rfind("//", 0) == 0) continue;
+    std::string where = file + ": \"layers\", layer \"" + l.key() + "\"";
+    if (!l->is_object()) {
+      problems.push_back(where + ": expected an object");
+      continue;
+    }
+    LayerStyle st;
+    std::string err;
+    for (auto f = l->begin(); f != l->end(); ++f) {
+      const std::string& k = f.key();
+      bool ok = true;
+      if (k.rfind("//", 0) == 0) continue;
+      if (k == "hidden") ok = ReadValue(*f, st.hidden, err);
+      else if (k == "drawAs") ok = ReadValue(*f, st.drawAs, err);
+      else if (k == "skipTriggers") ok = ReadValue(*f, st.skipTriggers, err);
+      else ok = false, err = "unknown key";
+      if (!ok) problems.push_back(where + ", \"" + k + "\": " + err);
+      err.clear();
+    }
+    layerStyles_[l.key()] = st;
+  }
 }
 
 void SpriteRegistry::Load(const std::string& contentDir, Atlas& atlas, std::vector<std::string>& problems) {
@@ -127,7 +229,8 @@ void SpriteRegistry::LoadText(const std::string& text, const std::string& file, 
     problems.push_back(file + ": not a JSON object");
     return;
   }
-  static const std::set<std::string> known = {"sprites", "sortingLayers", "fallbackColors", "liquids", "liquidSorting"};
+  static const std::set<std::string> known = {"sprites", "sortingLayers", "tags", "layers", "fallbackColors", "liquids",
+                                              "liquidSorting", "confettiOn"};
   for (auto it = j.begin(); it != j.end(); ++it)
     if (it.key().rfind("//", 0) != 0 && !known.count(it.key()))
       problems.push_back(file + ": unknown key \"" + it.key() + "\"");
@@ -143,6 +246,8 @@ void SpriteRegistry::LoadText(const std::string& text, const std::string& file, 
       for (size_t i = 0; i < layers_.size(); ++i) layerIndex_.emplace(layers_[i], int(i));
     }
   }
+  if (auto it = j.find("tags"); it != j.end()) ReadTags(*it, file, problems);
+  if (auto it = j.find("layers"); it != j.end()) ReadLayers(*it, file, problems);
   if (auto it = j.find("fallbackColors"); it != j.end()) {
     if (!it->is_object()) problems.push_back(file + ": \"fallbackColors\": expected {\"Tag\": colour}");
     else
@@ -152,8 +257,10 @@ void SpriteRegistry::LoadText(const std::string& text, const std::string& file, 
           problems.push_back(file + ": \"fallbackColors\", tag \"" + c.key() + "\": " + err);
           continue;
         }
-        Color outline{fill.r * 0.55f, fill.g * 0.55f, fill.b * 0.55f, fill.a};
-        tagColors_[c.key()] = {fill, outline};
+        TagStyle& st = tags_[c.key()];
+        st.fill = fill;
+        st.outline = Color{fill.r * 0.55f, fill.g * 0.55f, fill.b * 0.55f, fill.a};
+        st.colored = true;
       }
   }
   if (auto it = j.find("liquids"); it != j.end()) {
@@ -169,6 +276,10 @@ void SpriteRegistry::LoadText(const std::string& text, const std::string& file, 
           problems.push_back(file + ": \"liquids\", " + kind + ", \"" + key + "\": " + err);
       }
     }
+  }
+  if (auto it = j.find("confettiOn"); it != j.end() && !ReadValue(*it, confettiOutcome, err)) {
+    problems.push_back(file + ": \"confettiOn\": " + err);
+    err.clear();
   }
   if (auto it = j.find("liquidSorting"); it != j.end()) {
     if (auto l = it->find("sortingLayer"); l != it->end() && !ReadValue(*l, liquidSortingLayer, err))
@@ -466,7 +577,7 @@ SpriteDef SpriteRegistry::MakeStandIn(const std::string& original, Atlas& atlas)
     else set(StandIn::Rounded, 0x6ccf4a, 0x2f7a1e);
   } else if (Matches(w, {"logo", "title", "splash"})) {
     set(StandIn::Rounded, 0xffb300, 0x8a4b00);
-    d.label = "PINFALL";
+    d.label = "LOGO";  // a missing logo says what belongs there
   } else if (Matches(w, {"panel", "popup", "board", "window", "dialog", "card"})) {
     set(StandIn::Rounded, 0x1e6170, 0x0b2e36);  // before "bg": "panel_bg" is a panel
   } else if (Matches(w, {"bg", "bg*", "background", "backdrop", "sky"})) {

@@ -57,6 +57,41 @@ struct SpriteDef {
   Color plateFill{1, 1, 1, 1}, plateOutline{0, 0, 0, 1};
 };
 
+// How an object that nothing else draws is drawn from its colliders.
+enum class ColliderLook {
+  Plain,   // a rounded box or a circle in the tag's colours
+  Bar,     // a box with fully rounded ends
+  Ground,  // a box with a grassy top edge
+  Chest,   // boxes
+  Sword,
+  Coin,    // circles
+  Saw,
+  Stone,   // boxes and circles
+  Cloud,
+};
+
+// The stand-in figure of a character without a rig.
+enum class Figure { None, Helmeted, Eared, Crowned };
+
+// The game's words for the renderer, from the style data ("tags" and
+// "layers" in content/art/style.json): what each tag and layer looks like
+// when drawn from colliders. The engine itself names none.
+struct TagStyle {
+  int order = -15;  // sorting order in "Default"
+  bool colored = false;
+  Color fill{0.64f, 0.61f, 0.55f, 1}, outline{0.37f, 0.35f, 0.31f, 1};
+  ColliderLook look = ColliderLook::Plain;
+  bool hidden = false;        // never drawn (markers)
+  bool skipTriggers = false;  // its trigger colliders are not drawn
+  int liquid = -1;            // drawn in the merged liquid: 0 water, 1 lava
+  Figure figure = Figure::None;
+};
+struct LayerStyle {
+  bool hidden = false;        // touch areas: never drawn
+  std::string drawAs;         // drawn as this tag, whatever the object's tag
+  bool skipTriggers = false;
+};
+
 class SpriteRegistry {
  public:
   SpriteRegistry();
@@ -74,12 +109,26 @@ class SpriteRegistry {
   // Drawing order of sorting layers; an unknown layer draws as "Default".
   int LayerIndex(const std::string& layer) const;
   const std::vector<std::string>& sortingLayers() const { return layers_; }
-  // Stand-in colour of a collider's object by tag ("Ground", "Pin", ...).
+  // Stand-in colour of a collider's object by tag; false for a tag the style
+  // gives no colour.
   bool TagColor(const std::string& tag, Color& fill, Color& outline) const;
+  // The style of a tag; the defaults (order -15, plain, no colour) for a tag
+  // the style does not name.
+  const TagStyle& StyleOfTag(const std::string& tag) const;
+  // The style of a physics layer by name; nullptr when it has none.
+  const LayerStyle* StyleOfLayer(const std::string& layer) const;
+  // The tag whose figure a character without a tag of its own gets.
+  const std::string& defaultFigureTag() const { return defaultFigureTag_; }
+  // The tag with a figure (other than the default one) whose name in lower
+  // case the path holds, or "".
+  std::string FigureTagOfPath(const std::string& lowerPath) const;
   LiquidLook water, lava;
   // Where the merged liquid surface sits among the world's sprites.
   std::string liquidSortingLayer = "Default";
   int liquidSortingOrder = -10;
+  // The round outcome (as reported to the engine) that confetti celebrates;
+  // empty: none.
+  std::string confettiOutcome;
 
  private:
   bool ReadSprite(const Json& j, const std::string& file, const std::string& name, const std::string& contentDir,
@@ -89,7 +138,11 @@ class SpriteRegistry {
   std::unordered_map<std::string, SpriteDef> standIns_;
   std::vector<std::string> layers_;
   std::unordered_map<std::string, int> layerIndex_;
-  std::map<std::string, std::pair<Color, Color>> tagColors_;
+  void ReadTags(const Json& j, const std::string& file, std::vector<std::string>& problems);
+  void ReadLayers(const Json& j, const std::string& file, std::vector<std::string>& problems);
+  std::map<std::string, TagStyle> tags_;
+  std::map<std::string, LayerStyle> layerStyles_;
+  std::string defaultFigureTag_;
 };
 
 }  // namespace pf
