@@ -23,10 +23,10 @@ void Goblin::Awake() {
   _skeleton = skel ? skel->GetComponentInChildren<pf::SkeletonAnimation>() : nullptr;
   fireEffect = self.GetChild(1);
   if (runWayPoint) moveHorizontal = 1;
-  if (!_rigidbody) ReportContentProblem(self, "Goblin needs a Rigidbody2D on its own object");
-  if (!_skeleton) ReportContentProblem(self, "Goblin needs a SkeletonAnimation on child 0");
+  if (!_rigidbody) pf::ReportContent(self, "Goblin needs a Rigidbody2D on its own object");
+  if (!_skeleton) pf::ReportContent(self, "Goblin needs a SkeletonAnimation on child 0");
   if (!fireEffect || !fireEffect->GetComponentInChildren<pf::ParticleSystem>())
-    ReportContentProblem(self, "Goblin needs a ParticleSystem on child 1 (fire)");
+    pf::ReportContent(self, "Goblin needs a ParticleSystem on child 1 (fire)");
 }
 
 void Goblin::Start() {
@@ -76,7 +76,7 @@ bool Goblin::Sees(const pf::GameObject& target) {
 }
 
 void Goblin::SeekTarget() {
-  if (RoundOver()) return;
+  if (GameManager::RoundOver()) return;
   pf::Engine& e = engine();
   if (!_princess) _princess = e.FindWithTag("Princess");
   if (!_hero) _hero = e.FindWithTag("Hero");
@@ -87,7 +87,7 @@ void Goblin::SeekTarget() {
 }
 
 void Goblin::FixedUpdate() {
-  if (RoundOver() || _isWin || isDied || state == PlayerState::Attack) return;
+  if (GameManager::RoundOver() || _isWin || isDied || state == PlayerState::Attack) return;
   if (moveHorizontal < 0) gameObject().SetLocalScale({1, 1, 1});
   else if (moveHorizontal > 0) gameObject().SetLocalScale({-1, 1, 1});
   SwitchState(moveHorizontal != 0 ? PlayerState::Move : PlayerState::Idle);
@@ -117,7 +117,7 @@ void Goblin::GoblinVictoryTest() {
 }
 
 void Goblin::OnCollisionEnter2D(const pf::Collision2D& collision) {
-  if (RoundOver()) return;
+  if (GameManager::RoundOver()) return;
   pf::GameObject* other = collision.gameObject;
   if (!other) return;
   if (other->CompareTag("Princess")) {

@@ -27,10 +27,10 @@ void Hero::Awake() {
   fireEffect = self.GetChild(3);
   hasWeapon = false;
   reachTarget = false;
-  if (!_rigidbody) ReportContentProblem(self, "Hero needs a Rigidbody2D on its own object");
-  if (!_skeleton) ReportContentProblem(self, "Hero needs a SkeletonAnimation on child 1");
+  if (!_rigidbody) pf::ReportContent(self, "Hero needs a Rigidbody2D on its own object");
+  if (!_skeleton) pf::ReportContent(self, "Hero needs a SkeletonAnimation on child 1");
   if (!fireEffect || !fireEffect->GetComponentInChildren<pf::ParticleSystem>())
-    ReportContentProblem(self, "Hero needs a ParticleSystem on child 3 (fire)");
+    pf::ReportContent(self, "Hero needs a ParticleSystem on child 3 (fire)");
 }
 
 void Hero::Start() {
@@ -104,7 +104,7 @@ void Hero::HeadFor(const pf::GameObject& goal) {
 }
 
 void Hero::SeekTarget() {
-  if (RoundOver()) return;
+  if (GameManager::RoundOver()) return;
   pf::GameObject* goal = _target.get();
   if (!goal) return;
   pf::Vec3 me = gameObject().position();
@@ -143,7 +143,7 @@ void Hero::SeekSword() {
 }
 
 void Hero::FixedUpdate() {
-  if (RoundOver() || _isWin || isDied || state == PlayerState::Attack) return;
+  if (GameManager::RoundOver() || _isWin || isDied || state == PlayerState::Attack) return;
   _hitWall = Probe(0.3f, 0.1f);
   if (Blocked(_hitWall) && reachTarget) moveHorizontal = moveHorizontal == 1.0f ? -1.0f : 1.0f;
   if (moveHorizontal < 0) gameObject().SetLocalScale({1, 1, 1});
@@ -165,7 +165,7 @@ void Hero::LoseLife() {
 
 void Hero::OnCollisionEnter2D(const pf::Collision2D& collision) {
   // Once the round is decided, later contacts (even in the same step) do nothing.
-  if (RoundOver()) return;
+  if (GameManager::RoundOver()) return;
   pf::GameObject* other = collision.gameObject;
   if (!other) return;
   auto* gm = GameManager::instance.get();
@@ -196,10 +196,7 @@ void Hero::OnCollisionEnter2D(const pf::Collision2D& collision) {
     } else {
       isDied = true;
       if (goblin) goblin->SwitchState(Goblin::PlayerState::Attack);
-      LoseLife();
-      SwitchState(PlayerState::Die);
-      PlaySound(&SoundManager::_princessDie);
-      if (gm) gm->GameOver();
+      KilledBy(nullptr, false);
     }
   } else if (other->CompareTag("Princess")) {
     _isWin = true;
@@ -207,30 +204,22 @@ void Hero::OnCollisionEnter2D(const pf::Collision2D& collision) {
     moveHorizontal = 0;
     if (gm) gm->GameWin();
   } else if (other->CompareTag("Magma")) {
-    if (isDied) return;
-    isDied = true;
-    SwitchState(PlayerState::Die);
-    PlaySound(&SoundManager::_princessDie);
-    PlayEffectOn(fireEffect.get());
-    SwitchOffLayers(gameObject(), "Hero", "Lava");
-    LoseLife();
-    if (gm) gm->GameOver();
+    if (!isDied) KilledBy("Lava", true);
   } else if (other->CompareTag("Saw")) {
-    if (isDied) return;
-    isDied = true;
-    SwitchState(PlayerState::Die);
-    PlaySound(&SoundManager::_princessDie);
-    LoseLife();
-    if (gm) gm->GameOver();
+    if (!isDied) KilledBy(nullptr, false);
   } else if (other->CompareTag("ToxicCloud")) {
-    if (isDied) return;
-    isDied = true;
-    SwitchState(PlayerState::Die);
-    PlaySound(&SoundManager::_princessDie);
-    SwitchOffLayers(gameObject(), "Hero", "Air");
-    LoseLife();
-    if (gm) gm->GameOver();
+    if (!isDied) KilledBy("Air", false);
   }
+}
+
+void Hero::KilledBy(const char* offLayer, bool burn) {
+  isDied = true;
+  SwitchState(PlayerState::Die);
+  PlaySound(&SoundManager::_princessDie);
+  if (burn) PlayEffectOn(fireEffect.get());
+  if (offLayer) SwitchOffLayers(gameObject(), "Hero", offLayer);
+  LoseLife();
+  if (auto* gm = GameManager::instance.get()) gm->GameOver();
 }
 
 }  // namespace pinfall

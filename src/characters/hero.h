@@ -46,6 +46,10 @@ class Hero : public pf::Component {
   static bool Blocked(const pf::RaycastHit& hit);
   void HeadFor(const pf::GameObject& goal);
   void LoseLife();
+  // The one death path: the fall and its sound, his fire when `burn`, the
+  // contacts with `offLayer` switched off (nullptr: none), a life less, the
+  // round lost.
+  void KilledBy(const char* offLayer, bool burn);
   void Play(const char* animation, bool loop);
 };
 

@@ -11,9 +11,9 @@ void Princess::Start() {
   pf::GameObject* skel = self.GetChild(0);
   _skeleton = skel ? skel->GetComponentInChildren<pf::SkeletonAnimation>() : nullptr;
   fireEffect = self.GetChild(1);
-  if (!_skeleton) ReportContentProblem(self, "Princess needs a SkeletonAnimation on child 0");
+  if (!_skeleton) pf::ReportContent(self, "Princess needs a SkeletonAnimation on child 0");
   if (!fireEffect || !fireEffect->GetComponentInChildren<pf::ParticleSystem>())
-    ReportContentProblem(self, "Princess needs a ParticleSystem on child 1 (fire)");
+    pf::ReportContent(self, "Princess needs a ParticleSystem on child 1 (fire)");
   Play("idle", true);
 }
 
@@ -38,7 +38,7 @@ void Princess::SwitchState(PlayerState newState) {
 }
 
 void Princess::OnCollisionEnter2D(const pf::Collision2D& collision) {
-  if (RoundOver()) return;
+  if (GameManager::RoundOver()) return;
   pf::GameObject* other = collision.gameObject;
   if (!other) return;
   pf::GameObject& self = gameObject();

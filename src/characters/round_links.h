@@ -1,19 +1,14 @@
-// Small helpers the characters share for reaching the round state and the
-// effects on their child objects. Every singleton may be missing (a level
-// run alone has no round state), so each access is guarded.
+// Small helpers the characters share: the effects on their child objects
+// and the collision switches. (The round-over test is GameManager::RoundOver,
+// the content report pf::ReportContent.)
 #pragma once
 #include <string>
+#include "platform/content/content_report.h"
 #include "platform/effects/particle_system.h"
 #include "platform/scene/game_object.h"
 #include "rounds/game_manager.h"
 
 namespace pinfall {
-
-// The round has been won or lost. Without a round state it never ends.
-inline bool RoundOver() {
-  auto* gm = GameManager::instance.get();
-  return gm && (gm->isGameOver || gm->isGameWin);
-}
 
 // Plays the particle effect on `o` (or below it); false when there is none.
 inline bool PlayEffectOn(pf::GameObject* o) {
@@ -27,8 +22,5 @@ inline bool PlayEffectOn(pf::GameObject* o) {
 // The layers named in the collision switches are fixed; switching one off
 // lasts for the rest of the run.
 void SwitchOffLayers(pf::GameObject& self, const char* a, const char* b);
-
-// One line to the debug log about content the character cannot use.
-void ReportContentProblem(pf::GameObject& self, const std::string& what);
 
 }  // namespace pinfall

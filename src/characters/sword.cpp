@@ -7,7 +7,7 @@ namespace pinfall {
 void Sword::Start() {
   _fire = gameObject().GetChild(1);
   if (!_fire || !_fire->GetComponentInChildren<pf::ParticleSystem>())
-    ReportContentProblem(gameObject(), "Sword needs a ParticleSystem on child 1 (flame)");
+    pf::ReportContent(gameObject(), "Sword needs a ParticleSystem on child 1 (flame)");
 }
 
 void Sword::OnCollisionEnter2D(const pf::Collision2D& collision) {

@@ -17,7 +17,7 @@ void GoalSpawner::SpawnCoin() {
     float dy = e.random().Range(-0.25f, 0.25f);
     const pf::Template& t = k <= 2 ? coin1 : k <= 5 ? coin2 : k <= 7 ? coin4 : coin3;
     if (!t) {
-      if (!reported) ReportContent(self, "GoalSpawner: a coin template (coin1 to coin4) is not set; those coins are skipped");
+      if (!reported) pf::ReportContent(self, "GoalSpawner: a coin template (coin1 to coin4) is not set; those coins are skipped");
       reported = true;
       continue;
     }

@@ -1,21 +1,17 @@
 // What the level mechanisms need of the rest of the game. Every singleton may
 // be missing (a level run on its own has no round state or sound manager),
-// so each access is guarded.
+// so each access is guarded. (The round-over test is GameManager::RoundOver,
+// the content report pf::ReportContent.)
 #pragma once
 #include <string>
 #include "audio/sound_manager.h"
+#include "platform/content/content_report.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/camera.h"
 #include "platform/scene/engine.h"
 #include "rounds/game_manager.h"
 
 namespace pinfall {
-
-// The round has been won or lost. Without a round state it never is.
-inline bool RoundDecided() {
-  auto* gm = GameManager::instance.get();
-  return gm && (gm->isGameOver || gm->isGameWin);
-}
 
 // The press test: the collider on `layer` under the pointer this frame.
 // Without a main camera nothing is under it.
@@ -24,13 +20,6 @@ inline pf::RaycastHit PressTest(pf::Engine& e, const char* layer) {
   if (!cam) return {};
   pf::Vec2 world = cam->ScreenToWorldPoint(e.input().pointerPosition);
   return e.physics().Raycast(world, {0, 0}, 1, pf::LayerMask::Of({layer}));
-}
-
-// One line to the debug log about content a mechanism cannot use.
-inline void ReportContent(pf::GameObject& self, const std::string& what) {
-  const pf::TemplateNode* src = self.sourceNode().get();
-  std::string file = src && !src->file.empty() ? src->file + ": " : "";
-  self.engine().log().Write(file + "object \"" + self.PathName() + "\": " + what);
 }
 
 // The name of the object a ray-cast result found, for snapshots.

@@ -16,7 +16,7 @@ void MoveablePad::Start() {
   pf::GameObject* root = boxZone ? boxZone->parent() : nullptr;
   pf::GameObject* path = root ? root->FindChild("Path") : nullptr;
   if (!path || path->childCount() < 3) {
-    ReportContent(gameObject(), "MoveablePad needs a \"Path\" beside its box zone with three markers (centre, right, left)");
+    pf::ReportContent(gameObject(), "MoveablePad needs a \"Path\" beside its box zone with three markers (centre, right, left)");
     return;
   }
   leftPoint = path->GetChild(2);
@@ -25,7 +25,7 @@ void MoveablePad::Start() {
 }
 
 void MoveablePad::Update() {
-  if (RoundDecided()) return;
+  if (GameManager::RoundOver()) return;
   pf::Engine& e = engine();
   if (!e.input().pointerPressed) return;
   hit = PressTest(e, "Ignore Raycast");

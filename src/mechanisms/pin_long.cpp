@@ -25,8 +25,8 @@ void PinLong::Awake() {
   _to = self.FindPath("Path/To");
   _from = self.FindPath("Path/From");
   _edge = self.FindPath("Box/Edge");
-  if (!_to || !_from) ReportContent(self, "PinLong needs the markers \"Path/To\" and \"Path/From\"");
-  if (!_edge) ReportContent(self, "PinLong needs the marker \"Box/Edge\"");
+  if (!_to || !_from) pf::ReportContent(self, "PinLong needs the markers \"Path/To\" and \"Path/From\"");
+  if (!_edge) pf::ReportContent(self, "PinLong needs the marker \"Box/Edge\"");
   LoadWayPoint();
   isMoving = false;
   isShake = false;
@@ -49,7 +49,7 @@ void PinLong::LoadWayPoint() {
   pf::Vec2 d;
   if (!PullDirection(d)) {
     // Without a direction the pin has nowhere to go: both points coincide.
-    if (_to && _from) ReportContent(gameObject(), "PinLong: \"Path/To\" and \"Path/From\" coincide");
+    if (_to && _from) pf::ReportContent(gameObject(), "PinLong: \"Path/To\" and \"Path/From\" coincide");
     return;
   }
   float a = std::fabs(pf::Atan(d.y / d.x));
@@ -57,7 +57,7 @@ void PinLong::LoadWayPoint() {
 }
 
 void PinLong::Update() {
-  if (RoundDecided()) return;
+  if (GameManager::RoundOver()) return;
   pf::Engine& e = engine();
   const pf::Input& in = e.input();
   const float width = float(e.screenWidth());

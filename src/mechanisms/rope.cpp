@@ -29,13 +29,13 @@ void Rope::Build() {
   pf::GameObject* held = load.get();
   pf::Rigidbody2D* heldBody = held ? held->GetComponentInParent<pf::Rigidbody2D>() : nullptr;
   if (held && !heldBody) {
-    ReportContent(self, "Rope: the load \"" + held->PathName() + "\" has no body; the rope hangs empty");
+    pf::ReportContent(self, "Rope: the load \"" + held->PathName() + "\" has no body; the rope hangs empty");
     held = nullptr;
   }
   const pf::Vec2 bottom = held ? held->TransformPoint(loadAnchor) : top - pf::Vec2{0, length};
   const float total = pf::Vec2::Distance(top, bottom);
   if (!segment || segments < 1 || total <= 0.01f) {
-    ReportContent(self, "Rope needs a segment template, at least one segment and some length");
+    pf::ReportContent(self, "Rope needs a segment template, at least one segment and some length");
     return;
   }
   const int n = segments;
@@ -147,7 +147,7 @@ void Rope::Cut(pf::Vec2 where) {
   pf::GameObject* assembly = self.parent();
   if (!assembly) {
     // A rope without an assembly still goes when cut.
-    ReportContent(self, "Rope has no assembly above it; only the rope is removed");
+    pf::ReportContent(self, "Rope has no assembly above it; only the rope is removed");
     assembly = &self;
   }
   // The loose ends, for the snap: the part above the cut and the part below.

@@ -8,7 +8,7 @@ void Water2DSpawner::Start() {
   const int32_t n = sizeOfLiquid > 0 ? sizeOfLiquid : 0;
   WaterDropsObjects.assign(size_t(n), pf::ObjRef());
   if (n > 0 && !DropObject) {
-    ReportContent(gameObject(), "Water2DSpawner.DropObject is not set; no drops are made");
+    pf::ReportContent(gameObject(), "Water2DSpawner.DropObject is not set; no drops are made");
     return;
   }
   pf::Engine& e = engine();

@@ -31,6 +31,13 @@ class GameManager : public pf::Component {
 
   // True once either outcome flag is set.
   bool IsRoundOver() const { return isGameOver || isGameWin; }
+  // The round of the loaded game scene has been won or lost: what the
+  // characters, pins and pads test before they act. Without a round state
+  // (a level run on its own) it never is.
+  static bool RoundOver() {
+    auto* gm = instance.get();
+    return gm && gm->IsRoundOver();
+  }
 };
 
 }  // namespace pinfall

@@ -10,8 +10,7 @@ namespace pinfall {
 void PauseMenu::Start() { ShowSettings(); }
 
 bool PauseMenu::RoundOpen() const {
-  auto* gm = GameManager::instance.get();
-  return !gm || !gm->IsRoundOver();
+  return !GameManager::RoundOver();
 }
 
 void PauseMenu::Update() {

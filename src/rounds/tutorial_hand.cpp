@@ -81,9 +81,8 @@ void TutorialHand::Update() {
     return;
   }
   if (!showing_) return;
-  auto* gm = GameManager::instance.get();
   // The first touch sends it away for this round; a decided round needs no hint.
-  if (e.input().pointerPressed || (gm && gm->IsRoundOver()) || !target_) {
+  if (e.input().pointerPressed || GameManager::RoundOver() || !target_) {
     Hide();
     return;
   }
