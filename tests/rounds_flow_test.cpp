@@ -99,10 +99,11 @@ TEST(RoundsRoundState, StartReadsTheStoreCountsGoblinsAndSwitchesCollisionsBackO
   ph.IgnoreLayerCollision("Hero", "Lava", true);
   ph.IgnoreLayerCollision("Hero", "Air", true);
   r.Load();
-  // Switched on when the round state is created; "Hero"/"Air" stays off.
+  // Switched on when the round state is created: a cloud death in an earlier
+  // round leaves no harmless clouds behind.
   EXPECT_FALSE(ph.GetIgnoreLayerCollision(pf::NameToLayer("Hero"), pf::NameToLayer("Goblin")));
   EXPECT_FALSE(ph.GetIgnoreLayerCollision(pf::NameToLayer("Hero"), pf::NameToLayer("Lava")));
-  EXPECT_TRUE(ph.GetIgnoreLayerCollision(pf::NameToLayer("Hero"), pf::NameToLayer("Air")));
+  EXPECT_FALSE(ph.GetIgnoreLayerCollision(pf::NameToLayer("Hero"), pf::NameToLayer("Air")));
   EXPECT_EQ(r.engine->targetFrameRate(), 60);
   r.Frames(1);
   EXPECT_EQ(r.gm()->currentCoin, 345);

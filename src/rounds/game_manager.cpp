@@ -14,7 +14,7 @@ void GameManager::Awake() {
   bonusCoin = 0;
   isGameOver = false;
   isGameWin = false;
-  // Collision switches outlive scenes; a new round starts with these two on.
+  // Collision switches outlive scenes; a new round starts with them on.
   ResetCollision();
   engine().SetTargetFrameRate(60);
 }
@@ -61,6 +61,9 @@ void GameManager::ResetCollision() {
   auto& physics = engine().physics();
   physics.IgnoreLayerCollision("Hero", "Goblin", false);
   physics.IgnoreLayerCollision("Hero", "Lava", false);
+  // A cloud that a goblin died in is harmless for the rest of its round, but
+  // not for every later level of the run.
+  physics.IgnoreLayerCollision("Hero", "Air", false);
 }
 
 }  // namespace pinfall
