@@ -197,6 +197,8 @@ TEST(RoundsEndSequences, UnlockOnlyWhenTheClearedLevelIsTheHighestUnlocked) {
     EXPECT_EQ(r.Pref("LockLevel"), c.expected);
     EXPECT_TRUE(r.Shown("Canvas/Result Panel"));
     EXPECT_EQ(r.TextOf("Canvas/Result Panel/Clear Level Text"), "LEVEL " + std::to_string(c.current));
+    // The last level's next step is the end of the game.
+    EXPECT_EQ(r.TextOf("Canvas/Result Panel/Next Button/Next Button Label"), c.current == 75 ? "FINISH" : "NEXT");
   }
 }
 
@@ -446,6 +448,7 @@ TEST(RoundsLevelLoading, AfterTheLastLevelTheEndScreenLeadsHomeWhereEveryLevelIs
   r.Run(2.2);
   EXPECT_TRUE(r.Shown("Canvas/Result Panel"));
   EXPECT_EQ(r.TextOf("Canvas/Result Panel/Clear Level Text"), "LEVEL 75");
+  EXPECT_EQ(r.TextOf("Canvas/Result Panel/Next Button/Next Button Label"), "FINISH");
   EXPECT_EQ(r.Pref("LockLevel"), 76);
   r.Run(0.4);  // next level
   EXPECT_EQ(r.Pref("CurrentLevel"), 76);

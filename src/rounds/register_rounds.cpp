@@ -86,6 +86,7 @@ void RegisterRoundsTypes() {
       .Field("allLevelsDoneCoinText", &UIManager::allLevelsDoneCoinText)
       .Field("nextLifeTextInResult", &UIManager::nextLifeTextInResult)
       .Field("doubleCoinBtn", &UIManager::doubleCoinBtn)
+      .Field("nextBtnLabel", &UIManager::nextBtnLabel)
       .Operation("LoadLevel", &UIManager::LoadLevel)
       .Operation("NextLevel", &UIManager::NextLevel)
       .Operation("ReplayGame", &UIManager::ReplayGame)

@@ -194,6 +194,7 @@ pf::Routine UIManager::ShowGameClearIE() {
   if (slot < 0) slot += 5;
   SetActive(doneResultLst[size_t(slot)], true);
   SetText(levelTextInResult, "LEVEL " + std::to_string(n));
+  if (n >= kLastLevel) SetText(nextBtnLabel, "FINISH");
   RecentreCamera();
 }
 

@@ -45,6 +45,9 @@ class UIManager : public pf::Component {
   pf::Ref<pf::Text> nextLifeTextInResult;
   // The clear panel's double-coin control, hidden once it has paid.
   pf::ObjRef doubleCoinBtn;
+  // The next-level control's label: "FINISH" on the last level, whose next
+  // step is the end of the game.
+  pf::Ref<pf::Text> nextBtnLabel;
 
   void Awake() override;
   void Start() override;
