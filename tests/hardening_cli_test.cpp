@@ -194,12 +194,16 @@ TEST_F(HardeningCli, StopsCleanlyOnSignals) {
       {"sim --level-file " + Q(demo) + " --bare --time 86400 --trace " + Q(trace), SIGTERM},
       {"sim --level-file " + Q(demo) + " --bare --time 86400 --trace " + Q(trace), SIGINT},
       {"shot --level-file " + Q(demo) + " --bare --time 86400 --quiet --out " + Q((dir_ / "x.png").string()), SIGTERM},
+      // Minutes of rounds in child processes: the signal reaches only the
+      // parent, which must end its children too.
+      {"analyze --all -j2 -q", SIGINT},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+      setpgid(0, 0);  // a group of its own: whatever it forks can be found below
       int null = ::open("/dev/null", O_WRONLY);
       dup2(null, 1);
       dup2(null, 2);
@@ -213,13 +217,18 @@ TEST_F(HardeningCli, StopsCleanlyOnSignals) {
     // It must be gone within a few seconds, not at the end of its day.
     for (int i = 0; i < 100 && waitpid(pid, &st, WNOHANG) == 0; ++i) usleep(100 * 1000);
     if (waitpid(pid, &st, WNOHANG) == 0 && kill(pid, 0) == 0) {
-      kill(pid, SIGKILL);
+      kill(-pid, SIGKILL);
       waitpid(pid, &st, 0);
       ADD_FAILURE() << "still running 10 s after the signal";
       continue;
     }
     ASSERT_TRUE(WIFEXITED(st));
     EXPECT_EQ(WEXITSTATUS(st), 128 + c.sig);
+    // No child outlives it.
+    if (kill(-pid, 0) == 0) {
+      kill(-pid, SIGKILL);
+      ADD_FAILURE() << "a child process outlived the command";
+    }
   }
   // The trace ends with a line that says why.
   std::ifstream in(trace);

@@ -1,10 +1,12 @@
 #include "app/analyze_command.h"
 #include <unistd.h>
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <regex>
 #include "app/headless_rounds.h"
+#include "platform/core/stop_signal.h"
 #include "tools/analyzer/analysis.h"
 #include "tools/analyzer/process_pool.h"
 #include "tools/analyzer/report.h"
@@ -117,6 +119,8 @@ bool RunAnalyzeCommand(const AnalyzeCommand& c, int& exitCode) {
     levels.push_back(o);
   }
 
+  // A Ctrl-C ends the children at once and prints no half report.
+  pf::InstallStopSignals();
   const int jobs = c.jobs > 0 ? c.jobs : analyzer::CoreCount();
   const bool tty = !c.quiet && isatty(STDERR_FILENO);
   analyzer::Progress progress;
@@ -127,6 +131,11 @@ bool RunAnalyzeCommand(const AnalyzeCommand& c, int& exitCode) {
       if (done == total) std::cerr << "\n";
     };
   std::vector<analyzer::Report> reports = analyzer::AnalyzeLevels(levels, HeadlessRounds(), jobs, progress);
+  if (int sig = pf::StopSignal()) {
+    std::cerr << (tty ? "\n" : "") << "pinfall analyze: stopped by " << strsignal(sig) << "\n";
+    exitCode = 128 + sig;
+    return true;
+  }
 
   bool failed = false;
   for (auto& r : reports) failed |= !r.error.empty();

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <numeric>
 #include <sstream>
+#include "platform/core/stop_signal.h"
 #include "game/game.h"
 #include "tools/analyzer/process_pool.h"
 
@@ -129,6 +130,7 @@ std::vector<Report> AnalyzeLevels(const std::vector<AnalyzeOptions>& levels, con
         return out;
       },
       pool);
+  if (pf::StopSignal() != 0) return reports;
 
   std::vector<Job> work;
   std::vector<Plan> plans(levels.size());

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <thread>
+#include "platform/core/stop_signal.h"
 
 namespace pinfall::analyzer {
 
@@ -39,6 +40,19 @@ std::string Describe(int status) {
   return "";
 }
 
+// Ends every running child at once; their jobs and those not started yet
+// (from `next` on) are marked as stopped.
+void StopAll(std::vector<Child>& running, size_t next, std::vector<std::string>& results) {
+  for (auto& c : running) kill(c.pid, SIGKILL);
+  for (auto& c : running) {
+    close(c.fd);
+    while (waitpid(c.pid, nullptr, 0) < 0 && errno == EINTR) {}
+    results[c.index] = "!stopped";
+  }
+  running.clear();
+  for (size_t i = next; i < results.size(); ++i) results[i] = "!stopped";
+}
+
 }  // namespace
 
 int CoreCount() {
@@ -54,7 +68,19 @@ std::vector<std::string> RunInChildren(size_t count, const std::function<std::st
   const int jobs = options.jobs < 1 ? 1 : options.jobs;
   const unsigned alarmSeconds = options.timeoutSeconds > 0 ? unsigned(options.timeoutSeconds + 0.999) : 0;
 
+  // SIGINT and SIGTERM (when the caller installed the stop handler) are held
+  // back except inside ppoll, so a signal can never slip in between the check
+  // and the wait and leave us waiting for a child that takes minutes.
+  sigset_t stops, open;
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGINT);
+  sigaddset(&stops, SIGTERM);
+
   while (done < count) {
+    if (pf::StopSignal() != 0) {
+      StopAll(running, next, results);
+      return results;
+    }
     while (next < count && int(running.size()) < jobs) {
       int fds[2];
       if (pipe(fds) != 0) {
@@ -74,6 +100,9 @@ std::vector<std::string> RunInChildren(size_t count, const std::function<std::st
         break;  // wait for a child to finish, then try again
       }
       if (pid == 0) {
+        // A child dies at once on a signal: the parent decides what stopping means.
+        signal(SIGINT, SIG_DFL);
+        signal(SIGTERM, SIG_DFL);
         close(fds[0]);
         if (alarmSeconds) alarm(alarmSeconds);
         std::string r = job(next);
@@ -87,7 +116,11 @@ std::vector<std::string> RunInChildren(size_t count, const std::function<std::st
 
     std::vector<pollfd> pfds;
     for (auto& c : running) pfds.push_back({c.fd, POLLIN, 0});
-    int r = poll(pfds.data(), pfds.size(), -1);
+    sigprocmask(SIG_BLOCK, &stops, &open);
+    int r = -1;
+    errno = EINTR;
+    if (pf::StopSignal() == 0) r = ppoll(pfds.data(), pfds.size(), nullptr, &open);
+    sigprocmask(SIG_SETMASK, &open, nullptr);
     if (r < 0 && errno == EINTR) continue;
     for (size_t i = pfds.size(); i-- > 0;) {
       if (!(pfds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;

@@ -18,7 +18,9 @@ struct PoolOptions {
 };
 
 // Runs job(i) for i in [0, count) in child processes and returns what each
-// returned. A child that crashes or times out yields "!" and a reason.
+// returned. A child that crashes or times out yields "!" and a reason. Once
+// a stop signal has arrived (pf::InstallStopSignals), the running children
+// are killed at once and every job not finished yields "!stopped".
 std::vector<std::string> RunInChildren(size_t count, const std::function<std::string(size_t)>& job,
                                        const PoolOptions& options);
 
