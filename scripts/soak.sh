@@ -13,13 +13,14 @@ trap 'rm -rf "$out"' EXIT
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:exitcode=99}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1:exitcode=99}
 
-# One job per line: "<level> <script> <expect>", expect being won, lost or any.
+# One job per line, tab-separated: level, script, expect (won or any). Script
+# names have spaces ("Level 1.solution"), hence the tabs.
 list="$out/jobs"
 : > "$list"
 for f in content/levels/solutions/*.solution; do
   n=$(basename "$f" .solution); n=${n#Level }
-  echo "$n $f won" >> "$list"
-  [ -f "${f%.solution}.wrong" ] && echo "$n ${f%.solution}.wrong any" >> "$list"
+  printf '%s\t%s\twon\n' "$n" "$f" >> "$list"
+  [ -f "${f%.solution}.wrong" ] && printf '%s\t%s\tany\n' "$n" "${f%.solution}.wrong" >> "$list"
 done
 levels=$(ls content/levels/ | sed -n 's/^Level \([0-9]*\)\.json$/\1/p' | sort -n)
 nlevels=$(echo "$levels" | wc -l)
@@ -45,12 +46,14 @@ for ((i = 1; i <= count; i++)); do
          echo "at $at swipe \"$(echo "$names" | sed -n "$((RANDOM % nnames + 1))p")\" ${dirs[RANDOM % 4]}" ;;
     esac
   done > "$s"
-  echo "$level $s any" >> "$list"
+  printf '%s\t%s\tany\n' "$level" "$s" >> "$list"
 done
 
 run_one() {
-  local level=$1 script=$2 expect=$3 exe=$4 out=$5
-  local log="$out/$(echo "$level-$script" | tr -c 'A-Za-z0-9.-' _).log"
+  local job=$1 exe=$2 out=$3 level script expect
+  IFS=$'\t' read -r level script expect <<< "$job"
+  local log
+  log=$(mktemp "$out/run.XXXXXX")
   local rc=0 flags=(--seed 1 --no-ads --time 60)
   # Random scripts (all moves within 14 s): seeds of their own, test ads on.
   [ "$expect" = any ] && [ "${script#"$out"}" != "$script" ] &&
@@ -68,13 +71,22 @@ run_one() {
     [ "${script#"$out"}" != "$script" ] && { echo "--- script:"; cat "$script"; }
     return 1
   fi
+  local outcomes=(won lost undecided)
+  echo "${outcomes[rc]}" >> "$out/outcomes"
+  rm -f "$log"
 }
 export -f run_one
 total=$(wc -l < "$list")
 start=$(date +%s)
-if awk '{ l=$1; e=$NF; $1=""; $NF=""; sub(/^ /, ""); sub(/ $/, ""); printf "%s\0%s\0%s\0", l, $0, e }' "$list" |
-   xargs -0 -n 3 -P "$jobs" bash -c 'run_one "$1" "$2" "$3" "'"$exe"'" "'"$out"'"' _; then
-  echo "soak: $total runs clean in $(( $(date +%s) - start )) s"
+: > "$out/outcomes"
+if xargs -d '\n' -n 1 -P "$jobs" bash -c 'run_one "$1" "$0" "'"$out"'"' "$exe" < "$list"; then
+  done=$(wc -l < "$out/outcomes")
+  # Every run must have reported: a soak that played nothing is no pass.
+  if [ "$done" -ne "$total" ]; then
+    echo "soak: only $done of $total runs finished"
+    exit 1
+  fi
+  echo "soak: $total runs clean in $(( $(date +%s) - start )) s ($(sort "$out/outcomes" | uniq -c | awk '{ printf "%s%s %s", sep, $1, $2; sep=", " }'))"
 else
   echo "soak: failures above"
   exit 1
