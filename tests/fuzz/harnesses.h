@@ -77,7 +77,11 @@ inline int Prefs(const uint8_t* data, size_t size) {
 
 // A font file from outside (`--font`, $PINFALL_FONT): checked, then baked.
 inline int Font(const uint8_t* data, size_t size) {
-  pf::Atlas atlas;
+  // Every run bakes into a fresh atlas, but making one (4 MB) costs more
+  // than most runs: a used one is reset by copying an untouched one over it.
+  static const pf::Atlas fresh;
+  static pf::Atlas atlas;
+  if (atlas.version() != fresh.version()) atlas = fresh;
   pf::Font font;
   std::string err;
   font.LoadBytes(Text(data, size), "fuzz.ttf", atlas, &err);

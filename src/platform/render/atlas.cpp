@@ -1,5 +1,6 @@
 #include "platform/render/atlas.h"
 #include <algorithm>
+#include <cstring>
 
 namespace pf {
 
@@ -44,9 +45,17 @@ void Atlas::Put(const AtlasRegion& r, const uint8_t* rgba) {
 }
 
 void Atlas::PutAlpha(const AtlasRegion& r, const uint8_t* alpha, int stride) {
+  // A baked font leaves many rows empty: those are copied whole, which is
+  // much cheaper than texel by texel (and the font fuzzer bakes constantly).
+  std::vector<uint8_t> clearRow(size_t(r.w) * 4, 255), zeros(size_t(r.w), 0);
+  for (int x = 0; x < r.w; ++x) clearRow[size_t(x) * 4 + 3] = 0;
   for (int row = 0; row < r.h; ++row) {
     uint8_t* dst = &rgba_[(size_t(r.y + row) * kSize + r.x) * 4];
     const uint8_t* src = alpha + size_t(row) * stride;
+    if (std::memcmp(src, zeros.data(), zeros.size()) == 0) {
+      std::memcpy(dst, clearRow.data(), clearRow.size());
+      continue;
+    }
     for (int x = 0; x < r.w; ++x) {
       dst[x * 4 + 0] = dst[x * 4 + 1] = dst[x * 4 + 2] = 255;
       dst[x * 4 + 3] = src[x];
