@@ -1,25 +1,19 @@
 #!/usr/bin/env bash
 # The checked build: clang with AddressSanitizer and UBSan (and libFuzzer's
-# coverage) in build-san/, then under the sanitizers the soak (every level's
-# scripts and seeded random rounds through `pinfall sim`) and a short run of
-# every fuzzer; any report fails.
-#   scripts/sanitize.sh            what CI runs
-#   scripts/sanitize.sh --tests    also the whole test suite under the sanitizers
-# SOAK_SCRIPTS (default 300) random scripts; FUZZ_SECONDS (default 30) a target.
+# coverage) in build-san/, then under the sanitizers the whole test suite,
+# the soak (every level's scripts and seeded random rounds through
+# `pinfall sim`) and a short run of every fuzzer; any report fails.
+#   SOAK_SCRIPTS (default 300) random scripts; FUZZ_SECONDS (default 30) a target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 CC=clang CXX=clang++ cmake -S . -B build-san -DCMAKE_BUILD_TYPE=Release -DPINFALL_FUZZ=ON > /dev/null
+cmake --build build-san -j"$(nproc)"
+
 supp="$PWD/tests/sanitizer/lsan.supp"
 export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1"
 export LSAN_OPTIONS="suppressions=$supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-if [ "${1:-}" = --tests ]; then
-  cmake --build build-san -j"$(nproc)"
-  ctest --test-dir build-san --output-on-failure -j"$(nproc)"
-else
-  # The game and the harnesses only: the test files are most of a build.
-  cmake --build build-san -j"$(nproc)" --target pinfall fuzz_content fuzz_script fuzz_prefs fuzz_font
-fi
+ctest --test-dir build-san --output-on-failure -j"$(nproc)"
 ./scripts/soak.sh build-san/pinfall "${SOAK_SCRIPTS:-300}" "$(nproc)"
 FUZZ_BUILD=build-san FUZZ_JOBS="$(nproc)" ./scripts/fuzz.sh "${FUZZ_SECONDS:-30}"
