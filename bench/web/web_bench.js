@@ -1,7 +1,9 @@
-// A benchmark, not a test: the heaviest level in headless Chromium at 450x800
-// (its solution's swipes played with touch, liquids in motion), frames a
-// second printed; and the size of the first download, gzipped.
+// A benchmark, not a test: frames a second in headless Chromium at 450x800,
+// on the home screen (after the start scene and its test ad) and on the
+// heaviest level (its solution's swipes played with touch, liquids in
+// motion); and the size of the first download, gzipped.
 //   NODE_PATH=~/.cache/pinfall-web/node/node_modules node bench/web/web_bench.js build-web/site [LEVEL]
+// PINFALL_BENCH=home or =level runs one of the two.
 "use strict";
 const fs = require("fs");
 const http = require("http");
@@ -57,13 +59,48 @@ async function main() {
   });
   const page = context.pages()[0] || (await context.newPage());
   const cdp = await context.newCDPSession(page);
+  const base = `http://127.0.0.1:${server.address().port}/`;
+  const sample = () => page.evaluate(() => [window.pinfall.frame, performance.now()]);
+  // Frames a second over `windows` 2-second windows.
+  const measure = async (windows) => {
+    const fps = [];
+    let a = await sample();
+    for (let i = 0; i < windows; i++) {
+      await page.waitForTimeout(2000);
+      const b = await sample();
+      fps.push((b[0] - a[0]) / ((b[1] - a[1]) / 1000));
+      a = b;
+    }
+    return fps;
+  };
+  const report = (what, fps, extra) => console.log(`${what} at 450x800 in headless Chromium (SwiftShader): ` +
+      fps.map((f) => f.toFixed(1)).join(", ") + ` fps; mean ${(fps.reduce((x, y) => x + y, 0) / fps.length).toFixed(1)}` +
+      ` (goal 60, at least 50)${extra}; ${os.cpus().length} cores`);
+  const which = process.env.PINFALL_BENCH || "both";
   try {
-    await page.goto(`http://127.0.0.1:${server.address().port}/?test&level=${level}`);
+    if (which !== "level") {
+      await page.goto(base + "?test");
+      // The start scene ends with a test interstitial: closed as a player would.
+      const by = Date.now() + 120000;
+      while (Date.now() < by && !(await page.evaluate(() => window.pinfall && window.pinfall.scene === "MainHome"))) {
+        const p = await page.evaluate(() => window.pinfall && window.pinfall.locate ? window.pinfall.locate("Test Ad Close") : null);
+        if (p) await page.touchscreen.tap(p.x, p.y);
+        await page.waitForTimeout(300);
+      }
+      for (let i = 0; i < 10; i++) {
+        const p = await page.evaluate(() => window.pinfall.locate("Test Ad Close"));
+        if (p) await page.touchscreen.tap(p.x, p.y);
+        await page.waitForTimeout(300);
+      }
+      report("home screen", await measure(5), "");
+      await page.screenshot({ path: path.join(os.tmpdir(), "pinfall-bench-home.png") });
+    }
+    if (which === "home") return;
+    await page.goto(`${base}?test&level=${level}`);
     await page.waitForFunction(() => window.pinfall && window.pinfall.scene === "MainGame", null, { timeout: 120000 });
     const t0 = await page.evaluate(() => window.pinfall.time);
-    const sample = () => page.evaluate(() => [window.pinfall.frame, performance.now()]);
     let a = await sample();
-    const fps = [];
+    const early = [];
     for (const s of swipes()) {
       await page.waitForFunction((t) => window.pinfall.time >= t, t0 + s.at, { timeout: 120000 });
       const p = await page.evaluate((n) => window.pinfall.locate(n), s.name);
@@ -77,17 +114,12 @@ async function main() {
         cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] }),
       ]);
     }
-    // The liquids fall and flow: frames a second over 2-second windows.
-    for (let i = 0; i < 5; i++) {
-      await page.waitForTimeout(2000);
-      const b = await sample();
-      fps.push((b[0] - a[0]) / ((b[1] - a[1]) / 1000));
-      a = b;
-    }
+    const b = await sample();
+    if (b[1] > a[1]) early.push((b[0] - a[0]) / ((b[1] - a[1]) / 1000));
+    // The liquids fall and flow.
+    const fps = await measure(5);
     const drops = await page.evaluate(() => (window.pinfall.trace || []).filter((e) => e.ev === "outcome").map((e) => e.result));
-    console.log(`level ${level} at 450x800 in headless Chromium (SwiftShader): ` +
-                fps.map((f) => f.toFixed(1)).join(", ") + ` fps; mean ${(fps.reduce((x, y) => x + y, 0) / fps.length).toFixed(1)}` +
-                ` (goal 60, at least 50); outcome ${drops.join(",") || "none yet"}; ${os.cpus().length} cores`);
+    report(`level ${level}`, fps, `; while its moves were played ${early.map((f) => f.toFixed(1)).join("") || "-"} fps; outcome ${drops.join(",") || "none yet"}`);
     await page.screenshot({ path: path.join(os.tmpdir(), `pinfall-bench-level${level}.png`) });
   } finally {
     await context.close();
