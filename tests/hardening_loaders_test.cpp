@@ -153,6 +153,9 @@ TEST_F(Loaders, FontsThatAreNotFontsAreRefused) {
       {"header only", tiny.substr(0, 12)},
       {"cut in the directory", tiny.substr(0, 60)},
       {"cut in the tables", tiny.substr(0, 200)},
+      // Found by the fuzzer: stb read past the glyph's points.
+      {"a last contour of one point off the curve",
+       Bytes(fs::path(PINFALL_FIXTURE_DIR).parent_path() / "fuzz/corpus/font/last_contour_off_curve.ttf")},
   };
   for (size_t cut : {size_t(12), size_t(100), size_t(300)})
     if (fs::exists(dejavu)) cases.push_back({"dejavu cut short", Bytes(dejavu).substr(0, cut * 1000)});

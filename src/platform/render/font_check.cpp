@@ -158,6 +158,15 @@ double TrueTypeCheck::Extent(uint32_t g, int depth, std::string& why) {
       }
       for (size_t k = 0; k <= repeat && flags.size() < points; ++k) flags.push_back(f);
     }
+    // stb starts a contour at each point after an end point it reaches, and
+    // one that starts off the curve reads the point after it: at the last
+    // point that is past the glyph's points.
+    for (size_t start = 0, c = 0; start < points && c < size_t(contours); ++c) {
+      if (!(flags[start] & 1) && start + 1 >= points) return bad("its last contour is one point off the curve");
+      size_t next = size_t(U16(ends + 2 * c)) + 1;
+      if (next <= start) break;  // stb never reaches an end point behind it
+      start = next;
+    }
     for (int axis = 0; axis < 2; ++axis) {
       const uint8_t shortBit = axis == 0 ? 2 : 4, sameBit = axis == 0 ? 16 : 32;
       int32_t v = 0;
