@@ -7,6 +7,9 @@
 # build-fuzz/artifacts/<target>/ (copy it into tests/fuzz/corpus/<target>/ to
 # keep it as a reproducer). FUZZ_JOBS (default 4) caps the cores used;
 # FUZZ_BUILD names another build folder (CI reuses its sanitizer build).
+# FUZZ_RUNS=N runs N inputs a target instead of SECONDS, and FUZZ_SEED=S
+# fixes libFuzzer's seed: together they make a run repeatable, as a gate
+# must be (a timed run finds different inputs on a busier machine).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -38,7 +41,10 @@ running=0
 for t in "${targets[@]}"; do
   mkdir -p "$build/corpus/$t" "$build/artifacts/$t"
   # shellcheck disable=SC2046
-  "$build/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
+  limit=(-max_total_time="$seconds")
+  [ -n "${FUZZ_RUNS:-}" ] && limit=(-runs="$FUZZ_RUNS")
+  [ -n "${FUZZ_SEED:-}" ] && limit+=(-seed="$FUZZ_SEED")
+  "$build/tests/fuzz/fuzz_$t" "${limit[@]}" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$build/artifacts/$t/" "$build/corpus/$t" "tests/fuzz/corpus/$t" $(seeds "$t") \
     > "$build/fuzz-$t.log" 2>&1 &
   pids+=("$!:$t")
@@ -57,7 +63,8 @@ for t in "${targets[@]}"; do
     grep -E 'ERROR|SUMMARY|runtime error|Test unit written' "$log" | head -5
     status=1
   else
-    echo "fuzz $t: ${execs:-?} executions in ${seconds} s, no crash"
+    if [ -n "${FUZZ_RUNS:-}" ]; then how="(seed ${FUZZ_SEED:-random})"; else how="in ${seconds} s"; fi
+    echo "fuzz $t: ${execs:-?} executions $how, no crash"
   fi
 done
 exit $status

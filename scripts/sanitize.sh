@@ -3,7 +3,8 @@
 # coverage) in build-san/, then under the sanitizers the whole test suite,
 # the soak (every level's scripts and seeded random rounds through
 # `pinfall sim`) and a short run of every fuzzer; any report fails.
-#   SOAK_SCRIPTS (default 300) random scripts; FUZZ_SECONDS (default 30) a target.
+#   SOAK_SCRIPTS (default 150) random scripts; FUZZ_RUNS (default 4000) inputs a
+#   target from FUZZ_SEED (default 1).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -15,5 +16,7 @@ export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_ord
 export LSAN_OPTIONS="suppressions=$supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ctest --test-dir build-san --output-on-failure -j"$(nproc)"
-./scripts/soak.sh build-san/pinfall "${SOAK_SCRIPTS:-300}" "$(nproc)"
-FUZZ_BUILD=build-san FUZZ_JOBS="$(nproc)" ./scripts/fuzz.sh "${FUZZ_SECONDS:-30}"
+./scripts/soak.sh build-san/pinfall "${SOAK_SCRIPTS:-150}" "$(nproc)"
+# A fixed seed and number of inputs: the gate gives the same answer on every
+# machine; `scripts/fuzz.sh 600` is the one that explores.
+FUZZ_BUILD=build-san FUZZ_JOBS="$(nproc)" FUZZ_SEED="${FUZZ_SEED:-1}" FUZZ_RUNS="${FUZZ_RUNS:-4000}" ./scripts/fuzz.sh

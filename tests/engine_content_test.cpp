@@ -28,6 +28,11 @@ TEST_F(EngineFixture, BrokenContentGivesAnErrorNamingFileObjectAndField) {
       {R"({"name": "L", "layer": "Lavaa"})", {"bad.json", "unknown layer", "Lavaa"}},
       {R"({"name": "L", "colliders": [{"shape": "hexagon"}]})", {"unknown shape", "hexagon"}},
       {R"({"name": "L", "position": [1]})", {"position", "numbers"}},
+      // Numbers a float cannot hold would reach the physics as infinities.
+      {R"({"name": "L", "children": [{"name": "A", "position": [0, -2.7e75]}]})", {"L/A", "position", "float's range"}},
+      {R"({"name": "L", "rotation": 1e39})", {"rotation", "float's range"}},
+      {R"({"name": "L", "scale": -1e300})", {"scale", "float's range"}},
+      {R"({"name": "L", "colliders": [{"shape": "box", "size": [1e40, 1]}]})", {"size", "float's range"}},
       {R"({"name": "L", "body": {"type": "wobbly"}})", {"Rigidbody2D", "bodyType", "wobbly"}},
       {R"({"name": "L", "childs": []})", {"unknown key", "childs"}},
       {R"({"name": "L", )", {"bad.json", "not valid JSON"}},

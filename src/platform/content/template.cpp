@@ -35,6 +35,7 @@ static bool ReadFloats(const Json& j, float* out, size_t minN, size_t maxN, Fiel
   for (size_t i = 0; i < j.size(); ++i) {
     if (!j[i].is_number()) return c.Fail("expected numbers, got " + JsonKind(j[i]));
     out[i] = j[i].get<float>();
+    if (!std::isfinite(out[i])) return c.Fail("expected numbers within a float's range, got " + j[i].dump());
   }
   return true;
 }

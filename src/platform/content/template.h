@@ -1,6 +1,7 @@
 // Templates: stored object trees loaded from the JSON files under content/,
 // and the registry of component types and their editable fields.
 #pragma once
+#include <cmath>
 #include <array>
 #include <functional>
 #include <map>
@@ -92,7 +93,10 @@ double ShortFloat(float f);
 template <> struct Codec<float> {
   static bool Read(const Json& j, float& v, FieldContext& c) {
     if (!j.is_number()) return c.Fail("expected a number, got " + JsonKind(j));
-    v = j.get<float>(); return true;
+    v = j.get<float>();
+    // Past a float's range it would turn infinite and reach the physics.
+    if (!std::isfinite(v)) return c.Fail("expected a number within a float's range, got " + j.dump());
+    return true;
   }
   static Json Write(float v) { return ShortFloat(v); }
 };

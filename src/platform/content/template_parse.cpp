@@ -86,7 +86,11 @@ bool TemplateParser::ApplyKeys(const Json& j, TemplateNode& n, const std::string
   if (j.contains("scale")) {
     Vec3 s{1, 1, 1};
     const Json& sj = j["scale"];
-    if (sj.is_number()) { float f = sj.get<float>(); s = {f, f, 1}; }
+    if (sj.is_number()) {
+      float f = 1;
+      if (!Codec<float>::Read(sj, f, c)) return Fail(Where(path) + ", \"scale\"", c.error);
+      s = {f, f, 1};
+    }
     else {
       if (!Codec<Vec3>::Read(sj, s, c)) return Fail(Where(path) + ", \"scale\"", c.error);
       if (sj.size() == 2) s.z = 1;
