@@ -21,7 +21,14 @@ std::string JsonKind(const Json& j) {
   switch (j.type()) {
     case Json::value_t::null: return "null";
     case Json::value_t::boolean: return j.get<bool>() ? "true" : "false";
-    case Json::value_t::string: return "\"" + j.get<std::string>() + "\"";
+    case Json::value_t::string: {
+      // Appended rather than "\"" + s + "\"": GCC 12 sees a false overlap in
+      // that chain of temporaries (-Wrestrict) once it is inlined.
+      std::string out = "\"";
+      out += j.get_ref<const std::string&>();
+      out += '"';
+      return out;
+    }
     case Json::value_t::array: return "a list";
     case Json::value_t::object: return "an object";
     default: return "the number " + j.dump();
