@@ -95,9 +95,15 @@ TEST_F(FrontendSelector, StartingPageAndLockMarks) {
   EXPECT_EQ(Unlocked(), Range(1, 20));
 }
 
+// The arrows are dimmed and take no tap where there is no page to go to.
 TEST_F(FrontendSelector, PagingStopsAtBothEnds) {
+  auto arrows = [&] {
+    auto live = [&](const char* b) { return Ui(std::string("LevelSelector/") + b)->GetComponent<pf::Button>()->interactable; };
+    return std::pair{live("PrevButton"), live("NextButton")};
+  };
   OpenSelector(70);
   EXPECT_EQ(TextOf("LevelSelector/PageText"), "PAGE 4");
+  EXPECT_EQ(arrows(), std::pair(true, false));
   Click("LevelSelector/NextButton");
   EXPECT_EQ(selector().currentPage, 3);
   EXPECT_EQ(TextOf("LevelSelector/PageText"), "PAGE 4");
@@ -105,12 +111,16 @@ TEST_F(FrontendSelector, PagingStopsAtBothEnds) {
   for (int page = 3; page >= 1; --page) {
     Click("LevelSelector/PrevButton");
     EXPECT_EQ(TextOf("LevelSelector/PageText"), "PAGE " + std::to_string(page));
+    EXPECT_EQ(arrows(), std::pair(page > 1, true));
   }
   Click("LevelSelector/PrevButton");
   EXPECT_EQ(selector().currentPage, 0);
   EXPECT_EQ(Labels(), Range(1, 20));
+  EXPECT_LT(Ui("LevelSelector/PrevButton")->GetComponent<pf::Image>()->color.a, 1.0f) << "an inert arrow looks it";
   Click("LevelSelector/NextButton");
   EXPECT_EQ(Labels(), Range(21, 40));
+  EXPECT_EQ(arrows(), std::pair(true, true));
+  EXPECT_EQ(Ui("LevelSelector/PrevButton")->GetComponent<pf::Image>()->color.a, 1.0f);
 }
 
 TEST_F(FrontendSelector, PageIsKeptWhenTheSelectorOpensAgain) {

@@ -2,11 +2,11 @@
 #include <algorithm>
 #include <string>
 #include "ads/ads_manager_applovin.h"
-#include "ads/reward_button.h"
 #include "audio/sound_manager.h"
 #include "audio/sound_settings.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/animator.h"
+#include "platform/ui/control_look.h"
 #include "rounds/life_timer.h"
 #include "rounds/progress.h"
 
@@ -38,8 +38,8 @@ void HomeManager::Update() {
   ShowLifeTimer();
   auto* ads = AdsManagerApplovin::instance.get();
   bool ready = ads && ads->IsRewardReady();
-  ShowRewardButton(freeLifeBtn.get(), ready && engine().prefs().GetInt("Life") < kMaxLives);
-  ShowRewardButton(freeCoinsBtn.get(), ready);
+  pf::ShowAvailable(freeLifeBtn.get(), ready && engine().prefs().GetInt("Life") < kMaxLives);
+  pf::ShowAvailable(freeCoinsBtn.get(), ready);
 }
 
 void HomeManager::ShowLifeTimer() {

@@ -3,6 +3,7 @@
 #include "frontend/ads_requests.h"
 #include "frontend/home_manager.h"
 #include "platform/scene/engine.h"
+#include "platform/ui/control_look.h"
 #include "rounds/progress.h"
 
 namespace pinfall {
@@ -39,6 +40,8 @@ void LevelSelector::ShowLevelItemInfo() {
   const int32_t n = int32_t(levelItemLst.size());
   const int32_t lock = engine().prefs().GetInt("LockLevel");
   if (auto* t = pageText.get()) t->text = "PAGE " + std::to_string(currentPage + 1);
+  pf::ShowAvailable(prevBtn.get(), currentPage > 0);
+  pf::ShowAvailable(nextBtn.get(), currentPage < totalPage - 1);
   for (int32_t k = 0; k < n; ++k) {
     pf::GameObject* item = levelItemLst[size_t(k)].get();
     if (!item) continue;  // reported when the list was filled

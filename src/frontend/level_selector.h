@@ -19,6 +19,9 @@ class LevelSelector : public pf::Component {
   pf::Ref<pf::Text> pageText;
   pf::Sprite unlockLevel;
   pf::Sprite lockLevel;
+  // The paging arrows: dimmed and inert where there is no page to go to.
+  pf::ObjRef prevBtn;
+  pf::ObjRef nextBtn;
 
   void Awake() override;
   void Start() override;

@@ -90,6 +90,8 @@ void RegisterFrontendTypes() {
       .Field("pageText", &LevelSelector::pageText)
       .Field("unlockLevel", &LevelSelector::unlockLevel)
       .Field("lockLevel", &LevelSelector::lockLevel)
+      .Field("prevBtn", &LevelSelector::prevBtn)
+      .Field("nextBtn", &LevelSelector::nextBtn)
       .Operation("ShowLevelItemInfo", &LevelSelector::ShowLevelItemInfo)
       .Operation("NextPage", &LevelSelector::NextPage)
       .Operation("PrePage", &LevelSelector::PrePage)

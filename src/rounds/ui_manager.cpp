@@ -1,11 +1,11 @@
 #include "rounds/ui_manager.h"
 #include <string>
 #include "ads/ads_manager_applovin.h"
-#include "ads/reward_button.h"
 #include "audio/sound_manager.h"
 #include "platform/ads/ads.h"
 #include "platform/scene/camera.h"
 #include "platform/scene/engine.h"
+#include "platform/ui/control_look.h"
 #include "rounds/game_manager.h"
 #include "rounds/life_timer.h"
 #include "rounds/progress.h"
@@ -75,8 +75,8 @@ void UIManager::Update() {
   if (!failShown && !clearShown) return;
   auto* ads = AdsManagerApplovin::instance.get();
   bool ready = ads && ads->IsRewardReady();
-  if (failShown) ShowRewardButton(skipBtn.get(), ready);
-  if (clearShown) ShowRewardButton(doubleCoinBtn.get(), ready && !doubled_);
+  if (failShown) pf::ShowAvailable(skipBtn.get(), ready);
+  if (clearShown) pf::ShowAvailable(doubleCoinBtn.get(), ready && !doubled_);
 }
 
 void UIManager::ShowFailLifeTimer() {
