@@ -204,7 +204,13 @@ TEST_F(FrontendHome, PlayWithoutLivesOpensTheOutOfLifePanel) {
     EXPECT_EQ(Active("LevelSelector"), life >= 1);
     EXPECT_EQ(Active("OutLifePanel"), life < 1);
     if (life == 0) {
-      for (int i = 1; i <= 3; ++i) EXPECT_FALSE(Active("OutLifePanel/Life" + std::to_string(i)));
+      for (int i = 1; i <= 3; ++i) {
+        std::string n = std::to_string(i);
+        EXPECT_FALSE(Active("OutLifePanel/Life" + n));
+        // The row still reads as three lives, all of them used.
+        EXPECT_TRUE(Active("OutLifePanel/LifeSlot" + n));
+        EXPECT_EQ(SpriteOf("OutLifePanel/LifeSlot" + n), "ui/life_empty");
+      }
     }
     if (life < 1) {
       EXPECT_EQ(TextOf("OutLifePanel/Title"), "OUT OF LIVES");

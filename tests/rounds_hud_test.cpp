@@ -95,6 +95,9 @@ TEST(RoundsHud, LifeMarkersInGameAndOnTheResultPanels) {
     for (int m = 1; m <= 3; ++m) {
       EXPECT_EQ(r.Shown("Canvas/Game UI/Life " + std::to_string(m)), m <= expect) << m;
       EXPECT_EQ(r.Shown("Canvas/Fail Panel/Fail Life " + std::to_string(m)), m <= expect) << m;
+      // A life used leaves its empty heart, so both rows always read as three.
+      EXPECT_TRUE(r.Shown("Canvas/Game UI/Life Slot " + std::to_string(m))) << m;
+      EXPECT_TRUE(r.Shown("Canvas/Fail Panel/Fail Life Slot " + std::to_string(m))) << m;
     }
     last = expect;
   }

@@ -192,7 +192,7 @@ Sheet UiSheet() {
     const char* sprite;
     float w, h;
   };
-  const U items[] = {{"ui/icon_coin", 64, 64},         {"ui/life", 56, 56},          {"ui/icon_life", 80, 80},
+  const U items[] = {{"ui/icon_coin", 64, 64},         {"ui/life", 56, 56},          {"ui/life_empty", 56, 56},    {"ui/icon_life", 80, 80},
                      {"ui/done", 48, 48},              {"ui/objective_coin", 64, 64}, {"ui/objective_big_coin", 64, 64},
                      {"ui/objective_goblin", 64, 64},  {"ui/objective_princess", 64, 64}, {"ui/coin_pack", 110, 110},
                      {"ui/btn_plus", 64, 64},          {"ui/btn_setting", 80, 80},    {"ui/btn_close", 70, 70},
