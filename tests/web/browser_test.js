@@ -1,7 +1,8 @@
 // The game in Debian's Chromium on an emulated phone with real touch events:
 // the start scene reaches the home screen; PLAY, the level selector and
 // level 1; a swipe on the winning pin wins; a reload keeps LockLevel 2; the
-// game starts offline from the service worker; a hidden tab freezes game time.
+// game starts offline from the service worker; a hidden tab freezes game time;
+// at a phone's density the drawing buffer keeps to its budget.
 //   node browser_test.js SITE_DIR
 "use strict";
 const http = require("http");
@@ -202,6 +203,19 @@ async function main() {
     await page.waitForTimeout(700);
     const t2 = await page.evaluate(() => window.pinfall.time);
     check(t2 > t1[0], "showing the tab again lets game time run on");
+
+    // A phone's density: the drawing buffer stays within the pixel budget
+    // (720x1280 for this page at DPR 3) and a touch still lands on its button.
+    await cdp.send("Emulation.setDeviceMetricsOverride", { width: 450, height: 800, deviceScaleFactor: 3, mobile: true });
+    await page.waitForFunction(() => document.getElementById("canvas").width === 720, null, { timeout: 10000 }).catch(() => {});
+    const buffer = await page.evaluate(() => [document.getElementById("canvas").width, document.getElementById("canvas").height, devicePixelRatio]);
+    check(buffer[0] === 720 && buffer[1] === 1280 && buffer[2] === 3,
+          "at DPR 3 the canvas draws 720x1280 pixels, not 1350x2400 (" + buffer.join(", ") + ")");
+    await waitFor(page, () => window.pinfall.locate("PlayButton"), null, "the home screen at DPR 3", 10000);
+    await shot(page, "home at DPR 3");
+    if (await tapObject(page, "PlayButton"))
+      await waitFor(page, () => window.pinfall.locate("Level 1"), null, "PLAY opens the level selector at DPR 3", 10000) &&
+        check(true, "a tap at DPR 3 presses PLAY");
     check(errors.length === 0, "no page errors" + (errors.length ? ": " + errors.slice(0, 3).join(" | ") : ""));
   } finally {
     await context.close();

@@ -1,6 +1,9 @@
 #include "platform/backend/desktop/desktop_window.h"
 #include <SDL.h>
 #include <cstdlib>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
 
 namespace pf {
 
@@ -36,7 +39,7 @@ bool DesktopWindow::Open(const WindowOptions& o, std::string* error) {
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
 
-  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  Uint32 flags = SDL_WINDOW_OPENGL | (o.highDpi ? SDL_WINDOW_ALLOW_HIGHDPI : 0);
   flags |= o.visible ? (SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE) : SDL_WINDOW_HIDDEN;
   window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
   if (!window_) return fail("cannot open a window");
@@ -63,7 +66,12 @@ void DesktopWindow::Swap() {
 
 void DesktopWindow::DrawableSize(int& w, int& h) const {
   w = h = 0;
-  if (window_) SDL_GL_GetDrawableSize(window_, &w, &h);
+  if (!window_) return;
+#ifdef __EMSCRIPTEN__
+  // The page may size the canvas's buffer apart from SDL's idea of it.
+  if (emscripten_get_canvas_element_size("#canvas", &w, &h) == EMSCRIPTEN_RESULT_SUCCESS && w > 0 && h > 0) return;
+#endif
+  SDL_GL_GetDrawableSize(window_, &w, &h);
 }
 
 void DesktopWindow::WindowSize(int& w, int& h) const {

@@ -15,6 +15,7 @@ struct WindowOptions {
   bool visible = true;
   bool offscreen = false;  // SDL's "offscreen" video driver unless SDL_VIDEODRIVER says otherwise
   bool vsync = true;
+  bool highDpi = true;  // the drawable at the screen's density (the browser build sizes its canvas itself)
 };
 
 class DesktopWindow {
@@ -29,7 +30,7 @@ class DesktopWindow {
   void Close();
   void Swap();
   // Size of the drawable in pixels (may differ from the window's size on
-  // high-density screens).
+  // high-density screens; in the browser, the canvas's drawing buffer).
   void DrawableSize(int& w, int& h) const;
   void WindowSize(int& w, int& h) const;
   bool vsync() const { return vsync_; }

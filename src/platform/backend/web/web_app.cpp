@@ -12,6 +12,7 @@
 #include "platform/backend/desktop/openal_audio.h"
 #include "platform/backend/desktop/sdl_input.h"
 #include "platform/backend/desktop/system_clock.h"
+#include "platform/backend/web/canvas_size.h"
 #include "platform/backend/web/web_page.h"
 #include "platform/backend/web/web_prefs.h"
 #include "platform/backend/headless/script_input.h"
@@ -97,9 +98,16 @@ EM_JS(int, pf_js_level_asked, (), {
   return m ? Number(m[1]) : 0;
 });
 
-EM_JS(void, pf_js_publish_state, (const char* scenePtr, double time, double realTime, int held, int saving, double frame), {
+EM_JS(void, pf_js_publish_state, (const char* scenePtr, double time, double realTime, int held, int saving, double frame,
+                                   double stepMs, double buildMs, double drawMs), {
   var hook = window.pinfall || (window.pinfall = {});
   hook.frame = frame;
+  // The game's own work on the main thread so far, in milliseconds: the
+  // engine's step, the draw list, the GL calls (not the browser's drawing).
+  var cost = hook.cost || (hook.cost = { step: 0, build: 0, draw: 0 });
+  cost.step += stepMs;
+  cost.build += buildMs;
+  cost.draw += drawMs;
   hook.scene = UTF8ToString(scenePtr);
   hook.time = time;
   hook.realTime = realTime;
@@ -107,6 +115,18 @@ EM_JS(void, pf_js_publish_state, (const char* scenePtr, double time, double real
   hook.saving = !!saving;
 });
 // clang-format on
+
+// The drawing buffer follows the page's size (a turned phone, a resized
+// window, a changed zoom) within the pixel budget. SDL resets it to the
+// CSS size when the page resizes; this runs first in every frame.
+void FitCanvas() {
+  double cw = 0, ch = 0;
+  if (emscripten_get_element_css_size("#canvas", &cw, &ch) != EMSCRIPTEN_RESULT_SUCCESS) return;
+  web::CanvasSize want = web::DrawingBufferFor(cw, ch, emscripten_get_device_pixel_ratio());
+  int w = 0, h = 0;
+  emscripten_get_canvas_element_size("#canvas", &w, &h);
+  if (w != want.width || h != want.height) emscripten_set_canvas_element_size("#canvas", want.width, want.height);
+}
 
 void OfferShots(WebSession& s) {
   DIR* d = opendir(s.options.shotsDir.c_str());
@@ -134,18 +154,22 @@ void Frame(void* arg) {
     web::SuspendSound(hidden);
   }
 
+  FitCanvas();
   double now = emscripten_get_now() / 1000.0;
   double gap = now - s.last;
   double dt = s.first || gap > kResumeGap ? kFrame : std::min(kLongestFrame, std::max(0.0, gap));
   s.last = now;
   e.SetNextFrameTime(dt);
   e.Step();
+  double stepped = emscripten_get_now();
 
   int dw = 0, dh = 0;
   s.window.DrawableSize(dw, dh);
   s.builder.Build(e, dw, dh, s.list);
+  double built = emscripten_get_now();
   s.renderer.Render(s.list, s.builder.atlas(), 0);
   s.window.Swap();
+  double drawn = emscripten_get_now();
 
   if (s.capture->taken) {
     s.capture->taken = false;
@@ -155,7 +179,8 @@ void Frame(void* arg) {
   s.first = false;
   if (s.hook)
     pf_js_publish_state(e.sceneName().c_str(), e.time(), e.realTime(), e.gameTimeHeld() ? 1 : 0,
-                        web::SavesPending() ? 1 : 0, double(e.frameCount()));
+                        web::SavesPending() ? 1 : 0, double(e.frameCount()), stepped - now * 1000.0, built - stepped,
+                        drawn - built);
 }
 
 void Start(WebSession* session) {
@@ -163,10 +188,12 @@ void Start(WebSession* session) {
   const WebOptions& o = s.options;
   std::string err;
   WindowOptions wo;  // the page's style sizes the canvas; SDL follows it
+  wo.highDpi = false;  // FitCanvas sizes the drawing buffer
   if (!s.window.Open(wo, &err) || !s.renderer.Init(&err)) {
     std::fprintf(stderr, "pinfall: %s\n", err.c_str());
     return;
   }
+  FitCanvas();
   int dw = 0, dh = 0;
   s.window.DrawableSize(dw, dh);
   EngineConfig cfg;
