@@ -59,7 +59,7 @@ class LiquidWorld final : public PhysicsCompanion {
   Vec2 Velocity(const LiquidDrop& drop) const;
   void SetVelocity(const LiquidDrop& drop, Vec2 v);
   size_t count() const { return particles_.size(); }
-  size_t pairCount() const { return pairs_.size(); }
+  size_t pairCount() const { return pairStart_.empty() ? 0 : pairStart_.back(); }
   size_t shapeCount() const { return shapes_.size(); }
 
   void Step(float dt) override;
@@ -80,16 +80,10 @@ class LiquidWorld final : public PhysicsCompanion {
     uint32_t serial = 0;
     LiquidDrop* drop = nullptr;
   };
-  struct Pair {
-    uint32_t i, j;  // slots
-    float invH;     // 1 / interaction radius of the pair
-    float q;        // distance / interaction radius, this pass
-  };
-  // The active drops in the hash's cell order, packed for the neighbour
-  // passes.
+  // The active drops in the hash's cell order (a slot each), packed for the
+  // neighbour passes: what every pair reads sits in arrays of its own.
   struct Slot {
-    Vec2 x, v;
-    float mass, viscosity, r;
+    float viscosity, r;
     uint32_t serial;
     int layer;
     uint8_t kind;
@@ -133,14 +127,26 @@ class LiquidWorld final : public PhysicsCompanion {
   std::vector<Particle> particles_;
   uint32_t nextSerial_ = 1;
   std::vector<int> active_;        // indices of the active particles
-  // Spatial hash.
+  // Spatial hash (liquid_neighbours.cpp).
   float cell_ = 0.36f;
   uint32_t tableMask_ = 0;
   std::vector<uint32_t> cellStart_, cellOf_, slotOf_;
   std::vector<int> slotParticle_;  // slot -> particle index
   std::vector<Slot> slots_;
-  std::vector<Pair> pairs_;
-  std::vector<float> rho_, rhoNear_;
+  std::vector<Vec2> slotX_, slotV_;
+  std::vector<float> slotMass_;
+  std::vector<int> slotCellX_, slotCellY_, cellX_, cellY_;
+  // Pairs within the interaction radius, grouped by their first slot: slot
+  // s pairs with pairJ_[k] for k in [pairStart_[s], pairStart_[s + 1]), each
+  // later in slot order than s.
+  std::vector<uint32_t> pairStart_, pairJ_;
+  std::vector<float> pairInvH_;  // 1 / interaction radius of the pair
+  std::vector<float> pairQ_;     // distance / interaction radius, this pass
+  struct Density {
+    float rho, nearRho;
+  };
+  std::vector<Density> density_;  // per slot, this pass
+  std::vector<float> weight_;     // per slot: the smoothing's sum of weights
   std::vector<Vec2> dx_;
   // The rigid world near the liquid.
   std::vector<WorldShape> shapes_;

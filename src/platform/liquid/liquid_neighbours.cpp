@@ -1,0 +1,319 @@
+// The liquid's neighbour passes: the spatial hash, the pairs it finds, and
+// the viscosity and relaxation passes over those pairs.
+//
+// The drops are copied into slots in the hash's cell order, and what the
+// pair loops read on every pair (positions, velocities, masses) sits in
+// arrays of its own, so a pass walks little memory. A pair (s, t) always has
+// s < t and the pairs of one slot lie side by side, in increasing s; every
+// pass keeps what it adds to slot s in registers over s's pairs. Each sum
+// still takes its terms in the pairs' order, so the result is bit for bit
+// that of taking the pairs one at a time.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include "platform/liquid/liquid_drop.h"
+#include "platform/liquid/liquid_shapes.h"
+#include "platform/liquid/liquid_world.h"
+#include "platform/scene/engine.h"
+
+namespace pf {
+
+namespace {
+
+inline uint32_t HashCell(int cx, int cy, uint32_t mask) {
+  return ((uint32_t(cx) * 92837111u) ^ (uint32_t(cy) * 689287499u)) & mask;
+}
+inline int CellCoord(float v, float cell) { return int(std::floor(v / cell)); }
+
+}  // namespace
+
+void LiquidWorld::BuildGrid() {
+  float rmax = 0;
+  for (int i : active_) rmax = std::max(rmax, particles_[size_t(i)].r);
+  cell_ = std::max(1e-3f, settings.interaction * 2.0f * rmax);
+  const size_t n = active_.size();
+  uint32_t size = 64;
+  while (size < 2 * n) size <<= 1;
+  tableMask_ = size - 1;
+  cellStart_.assign(size + 1, 0);
+  cellOf_.resize(n);
+  slotCellX_.resize(n);
+  slotCellY_.resize(n);
+  cellX_.resize(n);
+  cellY_.resize(n);
+  for (size_t k = 0; k < n; ++k) {
+    const Particle& p = particles_[size_t(active_[k])];
+    const int cx = CellCoord(p.x.x, cell_), cy = CellCoord(p.x.y, cell_);
+    uint32_t h = HashCell(cx, cy, tableMask_);
+    cellOf_[k] = h;
+    cellX_[k] = cx;
+    cellY_[k] = cy;
+    ++cellStart_[h + 1];
+  }
+  for (uint32_t c = 0; c < size; ++c) cellStart_[c + 1] += cellStart_[c];
+  // Counting sort into slots: drops of one cell lie side by side.
+  slotOf_.assign(cellStart_.begin(), cellStart_.end() - 1);
+  slotParticle_.resize(n);
+  slots_.resize(n);
+  slotX_.resize(n);
+  slotV_.resize(n);
+  slotMass_.resize(n);
+  for (size_t k = 0; k < n; ++k) {
+    uint32_t slot = slotOf_[cellOf_[k]]++;
+    int i = active_[k];
+    const Particle& p = particles_[size_t(i)];
+    slotParticle_[slot] = i;
+    slots_[slot] = {p.viscosity, p.r, p.serial, p.layer, p.kind};
+    slotX_[slot] = p.x;
+    slotV_[slot] = p.v;
+    slotMass_[slot] = p.mass;
+    slotCellX_[slot] = cellX_[k];
+    slotCellY_[slot] = cellY_[k];
+  }
+}
+
+void LiquidWorld::FindPairs() {
+  dropTouchNext_.clear();
+  Physics& physics = engine_.physics();
+  const float inter = settings.interaction;
+  const uint32_t n = uint32_t(slots_.size());
+  pairStart_.resize(size_t(n) + 1);
+  const Slot* slot = slots_.data();
+  const Vec2* X = slotX_.data();
+  const uint32_t* start = cellStart_.data();
+  // The hash buckets around a cell, each once, in a fixed order; drops of
+  // one cell lie side by side, so they are found once per cell.
+  uint32_t buckets[9];
+  int nbuckets = 0;
+  int lastX = INT_MIN, lastY = INT_MIN;
+  // Every candidate is written, and kept only when it is a pair: no branch
+  // to guess wrong on the distance.
+  size_t count = 0;
+  for (uint32_t s = 0; s < n; ++s) {
+    pairStart_[s] = uint32_t(count);
+    const Slot& a = slot[s];
+    const Vec2 ax = X[s];
+    const float ra = a.r;
+    const uint32_t mask = physics.LayerCollisionMask(a.layer);
+    const int cx = slotCellX_[s], cy = slotCellY_[s];
+    if (cx != lastX || cy != lastY) {
+      lastX = cx;
+      lastY = cy;
+      nbuckets = 0;
+      for (int gx = cx - 1; gx <= cx + 1; ++gx)
+        for (int gy = cy - 1; gy <= cy + 1; ++gy) {
+          uint32_t h = HashCell(gx, gy, tableMask_);
+          bool dup = false;
+          for (int k = 0; k < nbuckets; ++k) dup |= buckets[k] == h;
+          if (!dup) buckets[nbuckets++] = h;
+        }
+    }
+    size_t most = 0;
+    for (int k = 0; k < nbuckets; ++k) {
+      const uint32_t h = buckets[k];
+      uint32_t from = std::max(start[h], s + 1);
+      if (from < start[h + 1]) most += start[h + 1] - from;
+    }
+    if (count + most > pairJ_.size()) {
+      size_t size = std::max(count + most, 2 * pairJ_.size());
+      pairJ_.resize(size);
+      pairInvH_.resize(size);
+      pairQ_.resize(size);
+    }
+    uint32_t* J = pairJ_.data();
+    float* H = pairInvH_.data();
+    float* Q = pairQ_.data();
+    for (int k = 0; k < nbuckets; ++k) {
+      const uint32_t h = buckets[k];
+      for (uint32_t t = std::max(start[h], s + 1), end = start[h + 1]; t < end; ++t) {
+        Vec2 d = X[t] - ax;
+        float d2 = Dot(d, d);
+        const Slot& b = slot[t];
+        const float rb = b.r;
+        float hr = inter * (ra + rb);
+        const bool hit = !(d2 >= hr * hr) & (((mask >> b.layer) & 1u) != 0);
+        // The square distance and radius for now; q and 1 / radius below.
+        J[count] = t;
+        H[count] = hr;
+        Q[count] = d2;
+        count += hit;
+        if (hit & (a.kind != b.kind)) {
+          // Drops of two liquids touch when their circles meet; a touch
+          // lasts until they are clearly apart again.
+          float touch = ra + rb;
+          DropKey key{std::min(a.serial, b.serial), std::max(a.serial, b.serial)};
+          bool was = std::binary_search(dropTouch_.begin(), dropTouch_.end(), key);
+          float keep = was ? 1.3f * touch : touch;
+          if (d2 < keep * keep) {
+            dropTouchNext_.push_back(key);
+            if (!was)
+              begins_.push_back({ObjRef(&particles_[size_t(slotParticle_[s])].drop->gameObject()),
+                                 ObjRef(&particles_[size_t(slotParticle_[t])].drop->gameObject()), {}, true});
+          }
+        }
+      }
+    }
+  }
+  pairStart_[n] = uint32_t(count);  // the arrays keep their size, for the next step
+  float* H = pairInvH_.data();
+  float* Q = pairQ_.data();
+  for (size_t k = 0; k < count; ++k) {
+    const float hr = H[k];
+    Q[k] = std::sqrt(Q[k]) / hr;
+    H[k] = 1.0f / hr;
+  }
+  std::sort(dropTouchNext_.begin(), dropTouchNext_.end());
+  dropTouch_.swap(dropTouchNext_);
+}
+
+void LiquidWorld::Viscosity(float dt) {
+  // Drops closing in on each other trade velocity, as a viscous liquid
+  // evens out its flow. Applied to the step's move as well.
+  // (Distances as the pairs were found: these passes move drops little.)
+  const size_t n = slots_.size();
+  const uint32_t* first = pairStart_.data();
+  const uint32_t* J = pairJ_.data();
+  const float* H = pairInvH_.data();
+  const float* Q = pairQ_.data();
+  const float* M = slotMass_.data();
+  const Slot* slot = slots_.data();
+  Vec2* X = slotX_.data();
+  Vec2* V = slotV_.data();
+  for (size_t s = 0; s < n; ++s) {
+    Vec2 ax = X[s], av = V[s];
+    const float am = M[s], avis = slot[s].viscosity;
+    for (uint32_t k = first[s], end = first[s + 1]; k < end; ++k) {
+      float q = Q[k];
+      if (q < 1e-5f) continue;
+      const uint32_t j = J[k];
+      const Vec2 bx = X[j], bv = V[j];
+      Vec2 nrm = (bx - ax) * (H[k] / q);
+      float u = Dot(av - bv, nrm);
+      if (u <= 0) continue;
+      float sigma = 0.5f * (avis + slot[j].viscosity);
+      float imp = dt * (1.0f - q) * (sigma * u + 0.1f * sigma * u * u);
+      const float bm = M[j];
+      float total = am + bm;
+      Vec2 ia = nrm * (imp * bm / total), ib = nrm * (imp * am / total);
+      av -= ia;
+      V[j] = bv + ib;
+      ax -= ia * dt;
+      X[j] = bx + ib * dt;
+    }
+    X[s] = ax;
+    V[s] = av;
+  }
+  // Each drop takes a share of its neighbours' mean velocity: eddies inside
+  // a pool die out, while the pool as a whole keeps its momentum.
+  const float c = settings.smoothing;
+  if (c <= 0) return;
+  dx_.assign(n, Vec2{});
+  weight_.assign(n, 0);
+  Vec2* DX = dx_.data();
+  float* W = weight_.data();
+  for (size_t s = 0; s < n; ++s) {
+    const Vec2 av = V[s];
+    Vec2 sum = DX[s];
+    float weight = W[s];
+    for (uint32_t k = first[s], end = first[s + 1]; k < end; ++k) {
+      const uint32_t j = J[k];
+      float w = 1 - Q[k];
+      Vec2 rel = (V[j] - av) * w;
+      sum += rel;
+      DX[j] -= rel;
+      weight += w;
+      W[j] += w;
+    }
+    // Slot s has all its terms now, and no later pair reads it.
+    if (weight <= 0) continue;
+    Vec2 dv = sum * (c / std::max(1.0f, weight));
+    V[s] += dv;
+    X[s] += dv * dt;
+  }
+}
+
+void LiquidWorld::Relax() {
+  const size_t n = slots_.size();
+  const float k = settings.stiffness, kn = settings.nearStiffness, rho0 = settings.restDensity;
+  const uint32_t* first = pairStart_.data();
+  const uint32_t* J = pairJ_.data();
+  const float* H = pairInvH_.data();
+  float* Q = pairQ_.data();
+  const float* M = slotMass_.data();
+  const Slot* slot = slots_.data();
+  Vec2* X = slotX_.data();
+  density_.resize(n);
+  dx_.resize(n);
+  Density* rho = density_.data();
+  Vec2* DX = dx_.data();
+  for (int pass = 0; pass < settings.relaxPasses; ++pass) {
+    std::fill(rho, rho + n, Density{0, 0});
+    for (size_t s = 0; s < n; ++s) {
+      const Vec2 ax = X[s];
+      Density sum = rho[s];
+      for (uint32_t m = first[s], end = first[s + 1]; m < end; ++m) {
+        const uint32_t j = J[m];
+        Vec2 d = X[j] - ax;
+        float q = std::sqrt(Dot(d, d)) * H[m];
+        Q[m] = q;
+        if (q >= 1) continue;
+        float w = 1 - q, w2 = w * w, w3 = w2 * w;
+        sum.rho += w2;
+        rho[j].rho += w2;
+        sum.nearRho += w3;
+        rho[j].nearRho += w3;
+      }
+      rho[s] = sum;
+    }
+    std::fill(DX, DX + n, Vec2{});
+    float lastInvH = -1, half = 0;
+    for (size_t s = 0; s < n; ++s) {
+      const Vec2 ax = X[s];
+      const float am = M[s], rs = rho[s].rho, rns = rho[s].nearRho;
+      Vec2 move = DX[s];
+      for (uint32_t m = first[s], end = first[s + 1]; m < end; ++m) {
+        float q = Q[m];
+        if (q >= 1) continue;
+        const uint32_t j = J[m];
+        const float invH = H[m];
+        Vec2 d = X[j] - ax;
+        Vec2 dir;
+        if (q > 1e-5f) {
+          dir = d * (invH / q);
+        } else {  // on the same spot: part along a direction of their own
+          uint32_t h = slot[s].serial * 2654435761u + slot[j].serial * 40503u;
+          dir = Vec2{float(int(h & 1023u)) - 511.5f, float(int((h >> 10) & 1023u)) - 511.5f}.Normalized();
+        }
+        float w = 1 - q;
+        float p = k * (rs + rho[j].rho - 2 * rho0) * 0.5f;
+        float pn = kn * (rns + rho[j].nearRho) * 0.5f;
+        if (invH != lastInvH) {
+          lastInvH = invH;
+          half = 0.5f / invH;
+        }
+        float D = half * (p * w + pn * w * w);
+        const float bm = M[j];
+        float total = am + bm;
+        move -= dir * (D * bm / total);
+        DX[j] += dir * (D * am / total);
+      }
+      // Slot s has all its terms now, and no later pair reads its place.
+      // A pass moves a drop at most a quarter of its radius: a squeezed
+      // corner cannot shoot a jet out of nothing.
+      float cap = 0.25f * slot[s].r;
+      float l2 = Dot(move, move);
+      if (l2 > cap * cap) move = move * (cap / std::sqrt(l2));
+      X[s] += move;
+    }
+  }
+}
+
+void LiquidWorld::Unpack() {
+  for (size_t s = 0; s < slots_.size(); ++s) {
+    Particle& p = particles_[size_t(slotParticle_[s])];
+    p.x = slotX_[s];
+    p.v = slotV_[s];
+  }
+}
+
+}  // namespace pf
