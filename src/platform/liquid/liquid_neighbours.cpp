@@ -15,10 +15,55 @@
 #include "platform/liquid/liquid_shapes.h"
 #include "platform/liquid/liquid_world.h"
 #include "platform/scene/engine.h"
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace pf {
 
 namespace {
+
+#if defined(__SSE2__)
+// Four of a pair's terms at once where the machine has the lanes for it:
+// the same operations, each rounded as a scalar one, so the results are
+// the same bit for bit (the browser build takes the plain loops).
+inline void Gather(const Vec2* at, const uint32_t* index, __m128& xs, __m128& ys) {
+  const float* f = reinterpret_cast<const float*>(at);
+  __m128 lo = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(f + 2 * size_t(index[0])));
+  lo = _mm_loadh_pi(lo, reinterpret_cast<const __m64*>(f + 2 * size_t(index[1])));
+  __m128 hi = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(f + 2 * size_t(index[2])));
+  hi = _mm_loadh_pi(hi, reinterpret_cast<const __m64*>(f + 2 * size_t(index[3])));
+  xs = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0));
+  ys = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1));
+}
+inline __m128 Gather(const float* at, const uint32_t* index) {
+  return _mm_set_ps(at[index[3]], at[index[2]], at[index[1]], at[index[0]]);
+}
+inline void Scatter(Vec2* to, __m128 xs, __m128 ys) {
+  float* f = reinterpret_cast<float*>(to);
+  _mm_storeu_ps(f, _mm_unpacklo_ps(xs, ys));
+  _mm_storeu_ps(f + 4, _mm_unpackhi_ps(xs, ys));
+}
+#endif
+
+// Every pair's distance over its interaction radius.
+void PairDistances(const Vec2* X, const uint32_t* I, const uint32_t* J, const float* H, float* Q, size_t pairs) {
+  size_t m = 0;
+#if defined(__SSE2__)
+  for (; m + 4 <= pairs; m += 4) {
+    __m128 xi, yi, xj, yj;
+    Gather(X, I + m, xi, yi);
+    Gather(X, J + m, xj, yj);
+    __m128 dx = _mm_sub_ps(xj, xi), dy = _mm_sub_ps(yj, yi);
+    __m128 d2 = _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy));
+    _mm_storeu_ps(Q + m, _mm_mul_ps(_mm_sqrt_ps(d2), _mm_loadu_ps(H + m)));
+  }
+#endif
+  for (; m < pairs; ++m) {
+    Vec2 d = X[J[m]] - X[I[m]];
+    Q[m] = std::sqrt(Dot(d, d)) * H[m];
+  }
+}
 
 inline uint32_t HashCell(int cx, int cy, uint32_t mask) {
   return ((uint32_t(cx) * 92837111u) ^ (uint32_t(cy) * 689287499u)) & mask;
@@ -58,6 +103,7 @@ void LiquidWorld::BuildGrid() {
   slotX_.resize(n);
   slotV_.resize(n);
   slotMass_.resize(n);
+  slotR_.resize(n);
   for (size_t k = 0; k < n; ++k) {
     uint32_t slot = slotOf_[cellOf_[k]]++;
     int i = active_[k];
@@ -67,6 +113,7 @@ void LiquidWorld::BuildGrid() {
     slotX_[slot] = p.x;
     slotV_[slot] = p.v;
     slotMass_[slot] = p.mass;
+    slotR_[slot] = p.r;
     slotCellX_[slot] = cellX_[k];
     slotCellY_[slot] = cellY_[k];
   }
@@ -80,14 +127,13 @@ void LiquidWorld::FindPairs() {
   pairStart_.resize(size_t(n) + 1);
   const Slot* slot = slots_.data();
   const Vec2* X = slotX_.data();
+  const float* R = slotR_.data();
   const uint32_t* start = cellStart_.data();
   // The hash buckets around a cell, each once, in a fixed order; drops of
   // one cell lie side by side, so they are found once per cell.
   uint32_t buckets[9];
   int nbuckets = 0;
   int lastX = INT_MIN, lastY = INT_MIN;
-  // Every candidate is written, and kept only when it is a pair: no branch
-  // to guess wrong on the distance.
   size_t count = 0;
   for (uint32_t s = 0; s < n; ++s) {
     pairStart_[s] = uint32_t(count);
@@ -123,47 +169,62 @@ void LiquidWorld::FindPairs() {
     uint32_t* J = pairJ_.data();
     float* H = pairInvH_.data();
     float* Q = pairQ_.data();
+    // Every candidate is written, and kept only when it is a pair: no
+    // branch to guess wrong on the distance. The square distance and radius
+    // for now; q and 1 / radius below.
     for (int k = 0; k < nbuckets; ++k) {
       const uint32_t h = buckets[k];
       for (uint32_t t = std::max(start[h], s + 1), end = start[h + 1]; t < end; ++t) {
         Vec2 d = X[t] - ax;
         float d2 = Dot(d, d);
+        float hr = inter * (ra + R[t]);
         const Slot& b = slot[t];
-        const float rb = b.r;
-        float hr = inter * (ra + rb);
         const bool hit = !(d2 >= hr * hr) & (((mask >> b.layer) & 1u) != 0);
-        // The square distance and radius for now; q and 1 / radius below.
         J[count] = t;
         H[count] = hr;
         Q[count] = d2;
         count += hit;
-        if (hit & (a.kind != b.kind)) {
-          // Drops of two liquids touch when their circles meet; a touch
-          // lasts until they are clearly apart again.
-          float touch = ra + rb;
-          DropKey key{std::min(a.serial, b.serial), std::max(a.serial, b.serial)};
-          bool was = std::binary_search(dropTouch_.begin(), dropTouch_.end(), key);
-          float keep = was ? 1.3f * touch : touch;
-          if (d2 < keep * keep) {
-            dropTouchNext_.push_back(key);
-            if (!was)
-              begins_.push_back({ObjRef(&particles_[size_t(slotParticle_[s])].drop->gameObject()),
-                                 ObjRef(&particles_[size_t(slotParticle_[t])].drop->gameObject()), {}, true});
-          }
-        }
+        if (hit & (a.kind != b.kind)) TouchDrops(s, t, d2);
       }
     }
   }
   pairStart_[n] = uint32_t(count);  // the arrays keep their size, for the next step
+  pairI_.resize(pairJ_.size());
+  for (uint32_t t = 0; t < n; ++t) std::fill(pairI_.begin() + pairStart_[t], pairI_.begin() + pairStart_[t + 1], t);
   float* H = pairInvH_.data();
   float* Q = pairQ_.data();
-  for (size_t k = 0; k < count; ++k) {
+  size_t k = 0;
+#if defined(__SSE2__)
+  for (; k + 4 <= count; k += 4) {
+    const __m128 hr = _mm_loadu_ps(H + k);
+    _mm_storeu_ps(Q + k, _mm_div_ps(_mm_sqrt_ps(_mm_loadu_ps(Q + k)), hr));
+    _mm_storeu_ps(H + k, _mm_div_ps(_mm_set1_ps(1.0f), hr));
+  }
+#endif
+  for (; k < count; ++k) {
     const float hr = H[k];
     Q[k] = std::sqrt(Q[k]) / hr;
     H[k] = 1.0f / hr;
   }
   std::sort(dropTouchNext_.begin(), dropTouchNext_.end());
   dropTouch_.swap(dropTouchNext_);
+}
+
+void LiquidWorld::TouchDrops(uint32_t s, uint32_t t, float d2) {
+  // Drops of two liquids touch when their circles meet; a touch lasts until
+  // they are clearly apart again.
+  const Slot& a = slots_[s];
+  const Slot& b = slots_[t];
+  float touch = a.r + b.r;
+  DropKey key{std::min(a.serial, b.serial), std::max(a.serial, b.serial)};
+  bool was = std::binary_search(dropTouch_.begin(), dropTouch_.end(), key);
+  float keep = was ? 1.3f * touch : touch;
+  if (d2 < keep * keep) {
+    dropTouchNext_.push_back(key);
+    if (!was)
+      begins_.push_back({ObjRef(&particles_[size_t(slotParticle_[s])].drop->gameObject()),
+                         ObjRef(&particles_[size_t(slotParticle_[t])].drop->gameObject()), {}, true});
+  }
 }
 
 void LiquidWorld::Viscosity(float dt) {
@@ -236,6 +297,7 @@ void LiquidWorld::Relax() {
   const size_t n = slots_.size();
   const float k = settings.stiffness, kn = settings.nearStiffness, rho0 = settings.restDensity;
   const uint32_t* first = pairStart_.data();
+  const uint32_t* I = pairI_.data();
   const uint32_t* J = pairJ_.data();
   const float* H = pairInvH_.data();
   float* Q = pairQ_.data();
@@ -246,17 +308,37 @@ void LiquidWorld::Relax() {
   dx_.resize(n);
   Density* rho = density_.data();
   Vec2* DX = dx_.data();
+  const size_t pairs = first[n];
+  // Pair m's push on its first drop (a, taken off) and its second (b).
+  auto push = [&](size_t m, Vec2& a, Vec2& b) {
+    const uint32_t i = I[m], j = J[m];
+    const float q = Q[m], invH = H[m];
+    Vec2 d = X[j] - X[i];
+    Vec2 dir;
+    if (q > 1e-5f) {
+      dir = d * (invH / q);
+    } else {  // on the same spot: part along a direction of their own
+      uint32_t h = slot[i].serial * 2654435761u + slot[j].serial * 40503u;
+      dir = Vec2{float(int(h & 1023u)) - 511.5f, float(int((h >> 10) & 1023u)) - 511.5f}.Normalized();
+    }
+    float w = 1 - q;
+    float p = k * (rho[i].rho + rho[j].rho - 2 * rho0) * 0.5f;
+    float pn = kn * (rho[i].nearRho + rho[j].nearRho) * 0.5f;
+    float D = 0.5f / invH * (p * w + pn * w * w);
+    const float am = M[i], bm = M[j];
+    float total = am + bm;
+    a = dir * (D * bm / total);
+    b = dir * (D * am / total);
+  };
   for (int pass = 0; pass < settings.relaxPasses; ++pass) {
+    PairDistances(X, I, J, H, Q, pairs);
     std::fill(rho, rho + n, Density{0, 0});
     for (size_t s = 0; s < n; ++s) {
-      const Vec2 ax = X[s];
       Density sum = rho[s];
       for (uint32_t m = first[s], end = first[s + 1]; m < end; ++m) {
-        const uint32_t j = J[m];
-        Vec2 d = X[j] - ax;
-        float q = std::sqrt(Dot(d, d)) * H[m];
-        Q[m] = q;
+        float q = Q[m];
         if (q >= 1) continue;
+        const uint32_t j = J[m];
         float w = 1 - q, w2 = w * w, w3 = w2 * w;
         sum.rho += w2;
         rho[j].rho += w2;
@@ -265,45 +347,67 @@ void LiquidWorld::Relax() {
       }
       rho[s] = sum;
     }
+    // The pushes, for a run of slots at a time: a push reads only drops
+    // that no earlier slot's move has touched.
     std::fill(DX, DX + n, Vec2{});
-    float lastInvH = -1, half = 0;
-    for (size_t s = 0; s < n; ++s) {
-      const Vec2 ax = X[s];
-      const float am = M[s], rs = rho[s].rho, rns = rho[s].nearRho;
-      Vec2 move = DX[s];
-      for (uint32_t m = first[s], end = first[s + 1]; m < end; ++m) {
-        float q = Q[m];
-        if (q >= 1) continue;
-        const uint32_t j = J[m];
-        const float invH = H[m];
-        Vec2 d = X[j] - ax;
-        Vec2 dir;
-        if (q > 1e-5f) {
-          dir = d * (invH / q);
-        } else {  // on the same spot: part along a direction of their own
-          uint32_t h = slot[s].serial * 2654435761u + slot[j].serial * 40503u;
-          dir = Vec2{float(int(h & 1023u)) - 511.5f, float(int((h >> 10) & 1023u)) - 511.5f}.Normalized();
-        }
-        float w = 1 - q;
-        float p = k * (rs + rho[j].rho - 2 * rho0) * 0.5f;
-        float pn = kn * (rns + rho[j].nearRho) * 0.5f;
-        if (invH != lastInvH) {
-          lastInvH = invH;
-          half = 0.5f / invH;
-        }
-        float D = half * (p * w + pn * w * w);
-        const float bm = M[j];
-        float total = am + bm;
-        move -= dir * (D * bm / total);
-        DX[j] += dir * (D * am / total);
+    constexpr size_t kRun = 64;
+    for (size_t s0 = 0; s0 < n; s0 += kRun) {
+      const size_t s1 = std::min(n, s0 + kRun);
+      const size_t m0 = first[s0], m1 = first[s1];
+      if (pushA_.size() < m1 - m0) {
+        pushA_.resize(m1 - m0);
+        pushB_.resize(m1 - m0);
       }
-      // Slot s has all its terms now, and no later pair reads its place.
-      // A pass moves a drop at most a quarter of its radius: a squeezed
-      // corner cannot shoot a jet out of nothing.
-      float cap = 0.25f * slot[s].r;
-      float l2 = Dot(move, move);
-      if (l2 > cap * cap) move = move * (cap / std::sqrt(l2));
-      X[s] += move;
+      Vec2* A = pushA_.data() - m0;
+      Vec2* B = pushB_.data() - m0;
+      size_t m = m0;
+#if defined(__SSE2__)
+      const __m128 one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f), tiny = _mm_set1_ps(1e-5f);
+      const __m128 kv = _mm_set1_ps(k), knv = _mm_set1_ps(kn), rest = _mm_set1_ps(2 * rho0);
+      const Vec2* R = reinterpret_cast<const Vec2*>(rho);  // (rho, nearRho) as a pair of floats
+      static_assert(sizeof(Density) == sizeof(Vec2));
+      for (; m + 4 <= m1; m += 4) {
+        const __m128 q = _mm_loadu_ps(Q + m), invH = _mm_loadu_ps(H + m);
+        __m128 xi, yi, xj, yj, ri, ni, rj, nj;
+        Gather(X, I + m, xi, yi);
+        Gather(X, J + m, xj, yj);
+        Gather(R, I + m, ri, ni);
+        Gather(R, J + m, rj, nj);
+        const __m128 am = Gather(M, I + m), bm = Gather(M, J + m);
+        const __m128 scale = _mm_div_ps(invH, q);
+        const __m128 dirx = _mm_mul_ps(_mm_sub_ps(xj, xi), scale), diry = _mm_mul_ps(_mm_sub_ps(yj, yi), scale);
+        const __m128 w = _mm_sub_ps(one, q);
+        const __m128 p = _mm_mul_ps(_mm_mul_ps(kv, _mm_sub_ps(_mm_add_ps(ri, rj), rest)), half);
+        const __m128 pn = _mm_mul_ps(_mm_mul_ps(knv, _mm_add_ps(ni, nj)), half);
+        const __m128 D = _mm_mul_ps(_mm_div_ps(half, invH), _mm_add_ps(_mm_mul_ps(p, w), _mm_mul_ps(_mm_mul_ps(pn, w), w)));
+        const __m128 total = _mm_add_ps(am, bm);
+        const __m128 ta = _mm_div_ps(_mm_mul_ps(D, bm), total), tb = _mm_div_ps(_mm_mul_ps(D, am), total);
+        Scatter(A + m, _mm_mul_ps(dirx, ta), _mm_mul_ps(diry, ta));
+        Scatter(B + m, _mm_mul_ps(dirx, tb), _mm_mul_ps(diry, tb));
+        // Drops on the same spot take the scalar way (pairs past the
+        // radius are skipped below).
+        const int apart = _mm_movemask_ps(_mm_cmpgt_ps(q, tiny));
+        if (apart != 15)
+          for (int l = 0; l < 4; ++l)
+            if (!((apart >> l) & 1)) push(m + size_t(l), A[m + size_t(l)], B[m + size_t(l)]);
+      }
+#endif
+      for (; m < m1; ++m) push(m, A[m], B[m]);
+      for (size_t s = s0; s < s1; ++s) {
+        Vec2 move = DX[s];
+        for (uint32_t mm = first[s], end = first[s + 1]; mm < end; ++mm) {
+          if (Q[mm] >= 1) continue;
+          move -= A[mm];
+          DX[J[mm]] += B[mm];
+        }
+        // Slot s has all its terms now, and no later pair reads its place.
+        // A pass moves a drop at most a quarter of its radius: a squeezed
+        // corner cannot shoot a jet out of nothing.
+        float cap = 0.25f * slot[s].r;
+        float l2 = Dot(move, move);
+        if (l2 > cap * cap) move = move * (cap / std::sqrt(l2));
+        X[s] += move;
+      }
     }
   }
 }

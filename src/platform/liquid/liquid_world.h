@@ -115,6 +115,7 @@ class LiquidWorld final : public PhysicsCompanion {
   void LayOutFresh();
   void BuildGrid();
   void FindPairs();
+  void TouchDrops(uint32_t s, uint32_t t, float d2);
   void Viscosity(float dt);
   void Relax();
   void Unpack();
@@ -134,12 +135,12 @@ class LiquidWorld final : public PhysicsCompanion {
   std::vector<int> slotParticle_;  // slot -> particle index
   std::vector<Slot> slots_;
   std::vector<Vec2> slotX_, slotV_;
-  std::vector<float> slotMass_;
+  std::vector<float> slotMass_, slotR_;
   std::vector<int> slotCellX_, slotCellY_, cellX_, cellY_;
   // Pairs within the interaction radius, grouped by their first slot: slot
   // s pairs with pairJ_[k] for k in [pairStart_[s], pairStart_[s + 1]), each
   // later in slot order than s.
-  std::vector<uint32_t> pairStart_, pairJ_;
+  std::vector<uint32_t> pairStart_, pairI_, pairJ_;
   std::vector<float> pairInvH_;  // 1 / interaction radius of the pair
   std::vector<float> pairQ_;     // distance / interaction radius, this pass
   struct Density {
@@ -148,6 +149,7 @@ class LiquidWorld final : public PhysicsCompanion {
   std::vector<Density> density_;  // per slot, this pass
   std::vector<float> weight_;     // per slot: the smoothing's sum of weights
   std::vector<Vec2> dx_;
+  std::vector<Vec2> pushA_, pushB_;  // a run of pairs' pushes on their two drops
   // The rigid world near the liquid.
   std::vector<WorldShape> shapes_;
   std::vector<BodyState> shapeBodies_;  // per shape
