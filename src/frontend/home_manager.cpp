@@ -78,7 +78,6 @@ void HomeManager::UpdateSetting() {
   bool sound = prefs.GetInt("Sound") == 1;
   bool vir = prefs.GetInt("Vir") == 1;
   ApplySoundSettings(prefs);
-  // Vibration is a stored and shown setting only: nothing in the game vibrates.
   if (auto* img = musicImg.get()) img->sprite = music ? onBtn : offBtn;
   if (auto* img = soundImg.get()) img->sprite = sound ? onBtn : offBtn;
   if (auto* img = virImg.get()) img->sprite = vir ? onBtn : offBtn;

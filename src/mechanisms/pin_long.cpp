@@ -109,8 +109,8 @@ void PinLong::Update() {
   if (_to && _from) p = (_to->position() - _from->position()).xy();
   auto move = [&] {
     if (isShake) return;  // it travels from where it rests, not mid-shake
+    if (!isMoving) VibrateIfOn(kPinPulledBuzzMs);  // once, as the pull starts: this runs every frame of it
     isMoving = true;
-    VibrateIfOn(kPinPulledBuzzMs);
     MoveOject();
   };
   // Each check runs whatever the earlier ones did.

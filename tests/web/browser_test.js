@@ -1,8 +1,10 @@
 // The game in Debian's Chromium on an emulated phone with real touch events:
-// the start scene reaches the home screen; PLAY, the level selector and
-// level 1; a swipe on the winning pin wins; a reload keeps LockLevel 2; the
-// game starts offline from the service worker; a hidden tab freezes game time;
-// at a phone's density the drawing buffer keeps to its budget.
+// the start scene reaches the home screen and the screenshot key downloads a
+// PNG; PLAY, the level selector and level 1; a swipe on the winning pin wins
+// and buzzes once; a reload in the very moment the clear is stored keeps
+// LockLevel 2; the game starts offline from the service worker; a hidden tab
+// freezes game time; at a phone's density the drawing buffer keeps to its
+// budget and taps still land.
 //   node browser_test.js SITE_DIR
 "use strict";
 const http = require("http");
@@ -138,6 +140,23 @@ async function main() {
   page.on("pageerror", (e) => errors.push(String(e)));
   page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
   const cdp = await context.newCDPSession(page);
+  // What the game asks of the phone's vibrator.
+  // With window.reloadAtUnlock set, the page reloads in the very moment the
+  // game stores the unlocked level: a player closing the game right then.
+  await page.addInitScript(() => {
+    window.buzzes = [];
+    navigator.vibrate = (ms) => { window.buzzes.push(ms); return true; };
+    const trace = [];
+    trace.push = function (e) {
+      if (window.reloadAtUnlock && e.key === "LockLevel" && e.value === 2) {
+        window.reloadAtUnlock = false;
+        sessionStorage.setItem("reloadedAtUnlock", "1");
+        location.reload();
+      }
+      return Array.prototype.push.call(this, e);
+    };
+    window.pinfall = { trace };
+  });
   try {
     await page.goto(url);
     if (!(await reachHome(page, "the start scene reaches the home screen"))) return;
@@ -146,6 +165,13 @@ async function main() {
     await closeAdIfShown(page, 4000);
     await page.waitForTimeout(1000);  // the home screen's panels settle
     await shot(page, "home");
+    // The screenshot key hands a PNG over as a download.
+    const download = page.waitForEvent("download", { timeout: 15000 }).catch(() => null);
+    await page.keyboard.press("Space");
+    const dl = await download;
+    const png = dl && fs.readFileSync(await dl.path());
+    check(dl && /^shot_[0-9.]+\.png$/.test(dl.suggestedFilename()) && png.subarray(0, 8).equals(Buffer.from([137, 80, 78, 71, 13, 10, 26, 10])),
+          "the screenshot key downloads a PNG (" + (dl ? dl.suggestedFilename() + ", " + png.length + " bytes" : "none") + ")");
     if (!(await tapObject(page, "PlayButton"))) return;
     await page.waitForTimeout(1200);
     if (!(await tapObject(page, "Level 1"))) return;
@@ -165,18 +191,33 @@ async function main() {
     const won = await waitFor(page, () => (window.pinfall.trace || []).some((e) => e.ev === "outcome" && e.result === "won"),
                               null, "a touch swipe on the winning pin wins the round", 40000);
     if (won) check(true, "a touch swipe on the winning pin wins the round");
-    await page.waitForTimeout(2500);
-    await shot(page, "clear panel");
+    const buzzes = await page.evaluate(() => window.buzzes);
+    check(buzzes.length === 1 && buzzes[0] > 0 && buzzes[0] <= 50, "the pulled pin buzzes the phone once, briefly (" + buzzes.join(", ") + ")");
 
-    // The clear sequence stores the unlocked level two seconds later.
-    await waitFor(page, () => (window.pinfall.trace || []).some((e) => e.key === "LockLevel" && e.value === 2) && !window.pinfall.saving,
-                  null, "the clear stores LockLevel 2", 20000);
-    const before = await storedPrefs(page);
-    check(before && before.LockLevel === 2, "IndexedDB holds LockLevel 2 right after the clear");
-    await page.reload();
-    await reachHome(page, "the game starts again after a reload");
+    // The clear sequence stores the unlocked level two seconds later, as its
+    // panel opens; the page reloads in that very moment, before IndexedDB
+    // has it.
+    const early = await page.evaluate(() => {
+      if ((window.pinfall.trace || []).some((e) => e.key === "LockLevel" && e.value === 2)) return true;
+      window.reloadAtUnlock = true;
+      return false;
+    });
+    if (early) await page.reload();
+    let reloaded = early;
+    for (const by = Date.now() + 20000; !reloaded && Date.now() < by;) {
+      await page.waitForTimeout(100);
+      reloaded = await page.evaluate(() => !!sessionStorage.getItem("reloadedAtUnlock")).catch(() => false);  // mid-reload
+    }
+    check(reloaded && !early, "the clear stores LockLevel 2, and the page reloads then" + (early ? " (FAIL: it was stored before the reload was armed)" : ""));
+    if (!(await reachHome(page, "the game starts again after a reload"))) return;
+    await page.waitForFunction(() => !window.pinfall.saving, null, { timeout: 5000 }).catch(() => {});
     const after = await storedPrefs(page);
-    check(after && after.LockLevel === 2 && after.StartGame === 1, "a reload keeps LockLevel 2");
+    check(after && after.LockLevel === 2 && after.StartGame === 1,
+          "a reload in the moment the clear is stored keeps LockLevel 2, in IndexedDB too (" + JSON.stringify(after) + ")");
+    await page.reload();
+    await reachHome(page, "the game starts after a second reload");
+    const again = await storedPrefs(page);
+    check(again && again.LockLevel === 2, "and the reload after that still has it");
 
     // Offline: the service worker's copy starts the game.
     await page.evaluate(() => navigator.serviceWorker.ready);

@@ -8,6 +8,8 @@ std::function<void()>* g_savesReady = nullptr;
 
 }  // namespace
 
+extern "C" EMSCRIPTEN_KEEPALIVE void pf_web_flush_saves() { pf::web::FlushSaves(); }
+
 extern "C" EMSCRIPTEN_KEEPALIVE void pf_web_saves_mounted() {
   if (!g_savesReady) return;
   std::function<void()> ready = std::move(*g_savesReady);
@@ -25,8 +27,55 @@ EM_JS(void, pf_js_mount_saves, (const char* dirPtr), {
   if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(function () {});
   FS.syncfs(true, function (err) {
     if (err) console.warn("pinfall: saved progress could not be read from IndexedDB:", err);
+    // A copy that IndexedDB never got (the page closed while it was being
+    // stored) is still in the synchronous mirror: the newer one wins.
+    var restored = false;
+    try {
+      var prefix = "pinfall:" + dir + "/";
+      for (var i = 0; i < localStorage.length; i++) {
+        var key = localStorage.key(i);
+        if (key.indexOf(prefix) !== 0) continue;
+        var m = JSON.parse(localStorage.getItem(key));
+        var path = key.substring("pinfall:".length), have = null;
+        try { have = FS.stat(path).mtime.getTime(); } catch (e) {}
+        if (m && typeof m.text === "string" && (have === null || m.t > have)) {
+          FS.writeFile(path, m.text);
+          FS.utime(path, m.t, m.t);
+          restored = true;
+        }
+      }
+    } catch (e) {
+      console.warn("pinfall: the save's mirror could not be read:", e);
+    }
     _pf_web_saves_mounted();
+    if (restored) _pf_web_flush_saves();
   });
+});
+
+// IndexedDB is asynchronous: a page closed or reloaded in the same moment
+// loses what was on its way. localStorage is written at once, so each file
+// of the save folder is mirrored there with its time, and the mount above
+// takes whichever is newer.
+EM_JS(void, pf_js_mirror_saves, (), {
+  var s = Module.pinfallSaves;
+  if (!s) return;
+  try {
+    var prefix = "pinfall:" + s.dir + "/", present = {};
+    FS.readdir(s.dir).forEach(function (name) {
+      var path = s.dir + "/" + name;
+      if (name === "." || name === "..") return;
+      var st = FS.stat(path);
+      if (!FS.isFile(st.mode) || st.size > 65536) return;
+      present[prefix + name] = true;
+      localStorage.setItem(prefix + name, JSON.stringify({ t: st.mtime.getTime(), text: FS.readFile(path, { encoding: "utf8" }) }));
+    });
+    for (var i = localStorage.length - 1; i >= 0; i--) {
+      var key = localStorage.key(i);
+      if (key.indexOf(prefix) === 0 && !present[key]) localStorage.removeItem(key);
+    }
+  } catch (e) {
+    console.warn("pinfall: the save could not be mirrored:", e);
+  }
 });
 
 EM_JS(void, pf_js_flush_saves, (), {
@@ -110,7 +159,10 @@ void MountSaves(const std::string& dir, std::function<void()> ready) {
   pf_js_mount_saves(dir.c_str());
 }
 
-void FlushSaves() { pf_js_flush_saves(); }
+void FlushSaves() {
+  pf_js_mirror_saves();
+  pf_js_flush_saves();
+}
 bool SavesPending() { return pf_js_saves_pending() != 0; }
 bool PageHidden() { return pf_js_page_hidden() != 0; }
 void SuspendSound(bool suspend) { pf_js_suspend_sound(suspend ? 1 : 0); }
