@@ -53,4 +53,17 @@ class AdsManagerApplovin : public pf::Component {
   std::function<void()> pendingReward_;  // the ad on screen pays this
 };
 
+// Shows the live manager's rewarded ad and, on its reward, calls `pay` on
+// `payee`, held by a weak handle: a screen left while the ad was up (the
+// scene changed) is paid nothing. False when no ad could be shown.
+template <class T>
+bool ShowRewardedFor(T* payee, void (T::*pay)()) {
+  auto* ads = AdsManagerApplovin::instance.get();
+  if (!ads) return false;
+  pf::Ref<T> self(payee);
+  return ads->ShowRewarded([self, pay] {
+    if (T* p = self.get()) (p->*pay)();
+  });
+}
+
 }  // namespace pinfall

@@ -147,29 +147,23 @@ constexpr int32_t kFreeCoins = 100;
 
 void HomeManager::FreeLife() {
   if (engine().prefs().GetInt("Life") >= kMaxLives) return;
-  auto* ads = AdsManagerApplovin::instance.get();
-  pf::Ref<HomeManager> self(this);
-  if (ads) ads->ShowRewarded([self] {
-    auto* h = self.get();
-    if (!h) return;
-    pf::PrefStore& prefs = h->engine().prefs();
-    int32_t life = std::min(kMaxLives, prefs.GetInt("Life") + 1);
-    prefs.SetInt("Life", life);
-    h->UpdateLive(life);
-    h->ShowLifeTimer();
-  });
+  ShowRewardedFor(this, &HomeManager::FreeLifeRewarded);
 }
 
-void HomeManager::FreeCoins() {
-  auto* ads = AdsManagerApplovin::instance.get();
-  pf::Ref<HomeManager> self(this);
-  if (ads) ads->ShowRewarded([self] {
-    auto* h = self.get();
-    if (!h) return;
-    pf::PrefStore& prefs = h->engine().prefs();
-    prefs.SetInt("Coin", AddCoins(prefs.GetInt("Coin"), kFreeCoins));
-    h->UpdateCoinText();
-  });
+void HomeManager::FreeLifeRewarded() {
+  pf::PrefStore& prefs = engine().prefs();
+  int32_t life = std::min(kMaxLives, prefs.GetInt("Life") + 1);
+  prefs.SetInt("Life", life);
+  UpdateLive(life);
+  ShowLifeTimer();
+}
+
+void HomeManager::FreeCoins() { ShowRewardedFor(this, &HomeManager::FreeCoinsRewarded); }
+
+void HomeManager::FreeCoinsRewarded() {
+  pf::PrefStore& prefs = engine().prefs();
+  prefs.SetInt("Coin", AddCoins(prefs.GetInt("Coin"), kFreeCoins));
+  UpdateCoinText();
 }
 
 // There is no shop.

@@ -72,6 +72,9 @@ class HomeManager : public pf::Component {
   // Gives back the lives that came due and shows the wait.
   void ShowLifeTimer();
   int32_t shownLife_ = -1;
+  // What the rewarded ads pay.
+  void FreeLifeRewarded();
+  void FreeCoinsRewarded();
   static void Open(const pf::ObjRef& panel);
   static void Close(const pf::ObjRef& panel);
 };

@@ -308,13 +308,7 @@ void UIManager::BuyMoreLife() {
 }
 
 // Both pay through a rewarded ad, and only on its reward event.
-void UIManager::SkipLevel() {
-  auto* ads = AdsManagerApplovin::instance.get();
-  pf::Ref<UIManager> self(this);
-  if (ads) ads->ShowRewarded([self] {
-    if (auto* ui = self.get()) ui->SkipRewarded();
-  });
-}
+void UIManager::SkipLevel() { ShowRewardedFor(this, &UIManager::SkipRewarded); }
 
 void UIManager::SkipRewarded() {
   // The level counts as cleared (no bonus) and the next one starts.
@@ -326,12 +320,7 @@ void UIManager::SkipRewarded() {
 }
 
 void UIManager::DoubleCoin() {
-  if (doubled_) return;
-  auto* ads = AdsManagerApplovin::instance.get();
-  pf::Ref<UIManager> self(this);
-  if (ads) ads->ShowRewarded([self] {
-    if (auto* ui = self.get()) ui->DoubleRewarded();
-  });
+  if (!doubled_) ShowRewardedFor(this, &UIManager::DoubleRewarded);
 }
 
 void UIManager::DoubleRewarded() {
