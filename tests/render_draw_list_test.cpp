@@ -2,6 +2,8 @@
 // how content describes vector art, and the UI anchors.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include "game/game.h"
 #include "platform/content/template.h"
@@ -281,6 +283,16 @@ TEST(RenderContent, SpriteFilesAndStandIns) {
   ASSERT_TRUE(reg.TagColor("Ground", fill, line));
   EXPECT_NEAR(fill.b, 0x33 / 255.0f, 1e-3f);
 
+  // The words that pick a stand-in are the style data's: without it a
+  // button is a plain grey panel with nothing to say.
+  EXPECT_EQ(int(reg.Get("ui/btn_play", atlas).standIn), int(pf::StandIn::Rounded));
+  EXPECT_EQ(reg.Get("ui/btn_play", atlas).label, "");
+  pf::SpriteRegistry styled;
+  std::ifstream in(std::string(PINFALL_CONTENT_DIR) + "/art/style.json");
+  std::stringstream style;
+  style << in.rdbuf();
+  styled.LoadText(style.str(), "art/style.json", PINFALL_CONTENT_DIR, atlas, problems);
+  ASSERT_EQ(problems.size(), 3u) << problems.back();
   struct Case {
     const char* name;
     pf::StandIn look;
@@ -300,10 +312,54 @@ TEST(RenderContent, SpriteFilesAndStandIns) {
       {"", pf::StandIn::Box, ""},
   };
   for (auto& c : cases) {
-    const pf::SpriteDef& d = reg.Get(c.name, atlas);
+    const pf::SpriteDef& d = styled.Get(c.name, atlas);
     EXPECT_EQ(int(d.standIn), int(c.look)) << c.name;
     EXPECT_EQ(d.label, c.label) << c.name;
   }
+  EXPECT_NEAR(styled.Get("coin_silver", atlas).fill.r, 0xc3 / 255.0f, 1e-4f) << "a colour word colours the coin";
+}
+
+// Stand-in rules and figure poses are checked like the rest of the style:
+// one line for each mistake, naming the rule or pose and the key.
+TEST(RenderContent, StandInRulesAndFigurePosesReportTheirMistakes) {
+  pf::Atlas atlas;
+  pf::SpriteRegistry reg;
+  std::vector<std::string> problems;
+  reg.LoadText(R"({
+    "standIns": {
+      "rules": [
+        {"words": ["knob*"], "look": "circle", "fill": "#ff0000", "label": true},
+        {"words": ["thing"], "look": "blob"},
+        {"look": "box"},
+        {"words": "thing", "look": "box"}
+      ],
+      "labelSigns": {"up": "▲"},
+      "colours": {"teal": "#008080", "murky": 3},
+      "glitter": true
+    },
+    "figurePoses": {"walk": ["Stroll"], "attack": ["=swing"], "dance": ["jig"]},
+    "tags": {"Imp": {"figure": "eared", "bowSkins": ["Crossbow"], "swordSkins": "blade"}}
+  })",
+               "art/style.json", PINFALL_CONTENT_DIR, atlas, problems);
+  EXPECT_EQ(problems, (std::vector<std::string>{
+                          "art/style.json: \"tags\", tag \"Imp\", \"swordSkins\": expected a list of words",
+                          "art/style.json: \"standIns\", \"rules\", rule 2, \"look\": unknown look \"blob\"",
+                          "art/style.json: \"standIns\", \"rules\", rule 3, \"words\": missing: the words of the name that pick this look",
+                          "art/style.json: \"standIns\", \"rules\", rule 4, \"words\": expected a list of words",
+                          "art/style.json: \"standIns\", \"colours\", \"murky\": expected a list of 3 to 4 numbers, got the number 3",
+                          "art/style.json: \"standIns\", \"glitter\": unknown key",
+                          "art/style.json: \"figurePoses\", \"dance\": unknown pose (walk, die, win, attack)",
+                      }));
+  const pf::SpriteDef& knob = reg.Get("knobs_up_teal", atlas);
+  EXPECT_EQ(int(knob.standIn), int(pf::StandIn::Circle));
+  EXPECT_EQ(knob.label, "KNOBS ▲ TEAL");
+  EXPECT_NEAR(knob.fill.g, 0x80 / 255.0f, 1e-4f);
+  EXPECT_EQ(int(reg.Get("thing", atlas).standIn), int(pf::StandIn::Rounded)) << "a broken rule is left out";
+  EXPECT_EQ(reg.figurePoses.walk, std::vector<std::string>{"stroll"});
+  EXPECT_TRUE(pf::ClipMatches("swing", reg.figurePoses.attack));
+  EXPECT_FALSE(pf::ClipMatches("swing_low", reg.figurePoses.attack)) << "\"=swing\" is the whole name";
+  EXPECT_TRUE(pf::ClipMatches("fast_stroll", reg.figurePoses.walk));
+  EXPECT_EQ(reg.StyleOfTag("Imp").bowSkins, std::vector<std::string>{"crossbow"});
 }
 
 // With a taller screen than the reference canvas the canvas is cut at the

@@ -92,17 +92,22 @@ void FrameBuilder::DrawCharacter(GameObject& o, SkeletonAnimation& s) {
   std::string anim = Lower(s.currentAnimation(0));
   float t = s.trackTime(0);
   float at = s.animationTime(0);
-  bool walk = Contains(anim, {"run", "walk", "move"});
-  bool die = Contains(anim, {"lose", "die", "dead", "death"});
-  bool win = Contains(anim, {"win", "happy", "cheer"});
-  bool attack = Contains(anim, {"kill", "attack", "hit", "shoot"}) || anim == "sword";
+  const FigurePoses& poses = sprites_.figurePoses;
+  bool walk = ClipMatches(anim, poses.walk);
+  bool die = ClipMatches(anim, poses.die);
+  bool win = ClipMatches(anim, poses.win);
+  bool attack = ClipMatches(anim, poses.attack);
   std::string skin = Lower(s.skin());
   const std::string& colorTag = tag.empty() ? sprites_.defaultFigureTag() : tag;
-  const Figure figure = tag.empty() ? Figure::None : sprites_.StyleOfTag(tag).figure;
+  const TagStyle& style = sprites_.StyleOfTag(tag);
+  const Figure figure = tag.empty() ? Figure::None : style.figure;
   const bool helmeted = figure == Figure::Helmeted, eared = figure == Figure::Eared, crowned = figure == Figure::Crowned;
-  // A helmeted figure carries the sword of his clip; an eared one the weapon of its skin.
-  bool sword = (helmeted && (Contains(anim, {"_sword", "kill"}))) || (eared && skin == "sword");
-  bool bow = eared && skin == "bow";
+  // What the figure carries comes with its clip or its skin.
+  auto isSkin = [&](const std::vector<std::string>& names) {
+    return std::find(names.begin(), names.end(), skin) != names.end();
+  };
+  bool sword = !tag.empty() && (ClipMatches(anim, style.swordClips) || isSkin(style.swordSkins));
+  bool bow = !tag.empty() && isSkin(style.bowSkins);
 
   Color body, line;
   sprites_.TagColor(colorTag, body, line);

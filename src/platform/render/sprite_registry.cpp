@@ -149,7 +149,10 @@ void SpriteRegistry::ReadTags(const Json& j, const std::string& file, std::vecto
         bool d = false;
         ok = ReadValue(*f, d, err);
         if (ok && d) defaultFigureTag_ = t.key();
-      } else if (k == "look" || k == "liquid" || k == "figure") {
+      } else if (k == "swordClips") ok = ReadLowerWords(*f, st.swordClips, err);
+      else if (k == "swordSkins") ok = ReadLowerWords(*f, st.swordSkins, err);
+      else if (k == "bowSkins") ok = ReadLowerWords(*f, st.bowSkins, err);
+      else if (k == "look" || k == "liquid" || k == "figure") {
         ok = ReadValue(*f, word, err);
         if (ok && k == "look") {
           auto it = kLooks.find(word);
@@ -229,8 +232,8 @@ void SpriteRegistry::LoadText(const std::string& text, const std::string& file, 
     problems.push_back(file + ": not a JSON object");
     return;
   }
-  static const std::set<std::string> known = {"sprites", "sortingLayers", "tags", "layers", "fallbackColors", "liquids",
-                                              "liquidSorting", "confettiOn"};
+  static const std::set<std::string> known = {"sprites", "sortingLayers", "tags",     "layers",    "fallbackColors",
+                                              "liquids", "liquidSorting", "confettiOn", "standIns", "figurePoses"};
   for (auto it = j.begin(); it != j.end(); ++it)
     if (it.key().rfind("//", 0) != 0 && !known.count(it.key()))
       problems.push_back(file + ": unknown key \"" + it.key() + "\"");
@@ -248,6 +251,8 @@ void SpriteRegistry::LoadText(const std::string& text, const std::string& file, 
   }
   if (auto it = j.find("tags"); it != j.end()) ReadTags(*it, file, problems);
   if (auto it = j.find("layers"); it != j.end()) ReadLayers(*it, file, problems);
+  if (auto it = j.find("standIns"); it != j.end()) standInStyle_.Read(*it, file + ": \"standIns\"", problems);
+  if (auto it = j.find("figurePoses"); it != j.end()) figurePoses.Read(*it, file + ": \"figurePoses\"", problems);
   if (auto it = j.find("fallbackColors"); it != j.end()) {
     if (!it->is_object()) problems.push_back(file + ": \"fallbackColors\": expected {\"Tag\": colour}");
     else
@@ -481,149 +486,64 @@ const SpriteDef& SpriteRegistry::Get(const std::string& name, Atlas& atlas) {
   return standIns_.emplace(name, MakeStandIn(name, atlas)).first->second;
 }
 
-namespace {
-
-// Words of a sprite name: "ui/btn_level_locked" -> ui, btn, level, locked.
-std::vector<std::string> Words(const std::string& lower) {
-  std::vector<std::string> out;
-  std::string w;
-  for (char ch : lower) {
-    if (std::isalnum(static_cast<unsigned char>(ch))) w += ch;
-    else if (!w.empty()) out.push_back(std::move(w)), w.clear();
-  }
-  if (!w.empty()) out.push_back(w);
-  return out;
-}
-
-// "lock*" matches a word that starts with "lock"; other patterns match a
-// word or its plural.
-bool Matches(const std::vector<std::string>& words, std::initializer_list<const char*> patterns) {
-  for (const char* p : patterns) {
-    std::string pat(p);
-    bool prefix = !pat.empty() && pat.back() == '*';
-    if (prefix) pat.pop_back();
-    for (auto& w : words)
-      if (prefix ? w.rfind(pat, 0) == 0 : (w == pat || w == pat + "s")) return true;
-  }
-  return false;
-}
-
-// What a button stand-in says: the name's meaningful words, or a sign.
-std::string LabelOf(const std::vector<std::string>& words) {
-  static const std::set<std::string> skip = {"ui", "btn", "button", "icon", "img", "sprite", "bg"};
-  std::string out;
-  for (auto& w : words) {
-    if (skip.count(w)) continue;
-    std::string s = w == "plus" || w == "add" ? "+" : w == "minus" ? "\u2212" : w == "close" ? "\u00d7"
-                  : w == "next" ? "\u25b6" : w == "prev" || w == "previous" || w == "back" ? "\u25c0" : "";
-    if (s.empty()) {
-      s = w;
-      std::transform(s.begin(), s.end(), s.begin(), [](unsigned char ch) { return char(std::toupper(ch)); });
-    }
-    if (!out.empty()) out += ' ';
-    out += s;
-  }
-  return out;
-}
-
-}  // namespace
-
 SpriteDef SpriteRegistry::MakeStandIn(const std::string& original, Atlas& atlas) {
   SpriteDef d;
   d.name = original;
   std::string n = original;
   std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-  std::vector<std::string> w = Words(n);
-  auto set = [&](StandIn s, uint32_t fill, uint32_t outline, uint32_t accent = 0xffffff) {
-    d.standIn = s;
-    d.fill = Hex(fill);
-    d.outline = Hex(outline);
-    d.accent = Hex(accent);
-  };
-  bool frame = Matches(w, {"frame", "bg", "back", "empty", "track"});
-  if (w.empty() || Matches(w, {"mask", "fade", "black", "overlay", "white", "dim", "blank", "pixel", "solid"}))
-    set(StandIn::Box, 0xffffff, 0xffffff);
-  else if (Matches(w, {"unlocked", "transparent", "invisible", "none", "hidden"}))
-    return d;  // an overlay that shows nothing: what lies below stays readable
-  else if (Matches(w, {"lock*"})) set(StandIn::Lock, 0x9aa3ad, 0x4b525a, 0x3b4148);
-  else if (Matches(w, {"btn", "button"})) {
-    set(StandIn::Rounded, 0xf39c12, 0x9a5206);
-    if (Matches(w, {"off", "disabled"})) set(StandIn::Rounded, 0x9aa3ad, 0x5a6169);
-    else if (Matches(w, {"on", "play", "next", "buy", "ok"})) set(StandIn::Rounded, 0x52b043, 0x2a6b20);
-    else if (Matches(w, {"close", "cancel", "no"})) set(StandIn::Rounded, 0xe0503c, 0x8a2418);
-    d.label = LabelOf(w);
-  } else if (Matches(w, {"coin*", "gold", "money"})) set(StandIn::Coin, 0xffc83d, 0xa9790f, 0xffe58a);
-  else if (Matches(w, {"heart", "life", "lives"})) set(StandIn::Heart, 0xe8364f, 0x8c1426, 0xff9aa8);
-  else if (Matches(w, {"star"})) set(StandIn::Star, 0xffd43b, 0xb07d0a);
-  else if (Matches(w, {"gem*", "diamond*", "jewel*", "ruby", "crystal*"})) set(StandIn::Gem, 0x4aa3ff, 0x1f4f8a, 0xd6ecff);
-  else if (Matches(w, {"done", "check", "tick", "complete*", "ok"})) set(StandIn::Check, 0x3cb44b, 0x1d6b26);
-  else if (Matches(w, {"goblin*"})) set(StandIn::Face, 0x4caf50, 0x25602a);
-  else if (Matches(w, {"princess*"})) set(StandIn::Face, 0xff86c8, 0xa8437b, 0xffd43b);
-  else if (Matches(w, {"hero", "knight"})) set(StandIn::Face, 0x3a7bd5, 0x1d3f73);
-  else if (Matches(w, {"chest", "treasure"})) set(StandIn::Chest, 0xa0522d, 0x5a2c16, 0xffd24a);
-  else if (Matches(w, {"saw", "blade"})) set(StandIn::Saw, 0xc9ced6, 0x5c636d, 0xd0413a);
-  else if (Matches(w, {"rock", "stone", "boulder", "pebble"})) set(StandIn::Stone, 0x7a746e, 0x3b3835, 0x9c968f);
-  else if (Matches(w, {"cloud", "toxic", "gas", "poison"})) set(StandIn::Cloud, 0x9ccc3a, 0x5d7d1c);
-  else if (Matches(w, {"sword"})) set(StandIn::Sword, 0xd6dde4, 0x6d7780, 0x8a5a32);
-  else if (Matches(w, {"rope", "cradle", "chain"})) set(StandIn::Rounded, 0xc8a165, 0x7a5c2e);
-  else if (Matches(w, {"pin", "pin*"})) set(StandIn::Rounded, 0xc3c8cf, 0x5f646c);
-  else if (Matches(w, {"ground", "wall", "floor", "platform", "brick", "block", "tile", "dirt"}))
-    set(StandIn::Rounded, 0x8a5a32, 0x553720);
-  else if (Matches(w, {"weight", "anvil"})) set(StandIn::Rounded, 0x34495e, 0x151f29);
-  else if (Matches(w, {"water"})) set(StandIn::Circle, 0x3d8bfd, 0x1b4f9c);
-  else if (Matches(w, {"lava", "magma"})) set(StandIn::Circle, 0xff6a1a, 0x9c2a06);
-  else if (Matches(w, {"progress*", "bar", "fill", "loading"})) {
-    if (frame) set(StandIn::Rounded, 0x2b2d42, 0x111218);
-    else set(StandIn::Rounded, 0x6ccf4a, 0x2f7a1e);
-  } else if (Matches(w, {"logo", "title", "splash"})) {
-    set(StandIn::Rounded, 0xffb300, 0x8a4b00);
-    d.label = "LOGO";  // a missing logo says what belongs there
-  } else if (Matches(w, {"panel", "popup", "board", "window", "dialog", "card"})) {
-    set(StandIn::Rounded, 0x1e6170, 0x0b2e36);  // before "bg": "panel_bg" is a panel
-  } else if (Matches(w, {"bg", "bg*", "background", "backdrop", "sky"})) {
+  std::vector<std::string> w = NameWords(n);
+  if (w.empty()) {  // nothing to go by: a flat box in the image's colour
+    d.standIn = StandIn::Box;
+    d.outline = d.fill;
+    return d;
+  }
+  const StandInRule* rule = standInStyle_.Find(w);
+  if (!rule) {  // a plain grey panel
+    d.standIn = StandIn::Rounded;
+    d.fill = Hex(0xdde3ea);
+    d.outline = Hex(0x7d8791);
+    return d;
+  }
+  if (rule->nothing) return d;  // an overlay that shows nothing: what lies below stays readable
+  if (rule->labelFromName) d.label = standInStyle_.LabelOf(w);
+  else d.label = rule->label;
+  if (rule->look == StandIn::Gradient) {
     d.standIn = StandIn::Gradient;
-    // One shared backdrop texture: cheap, and the tint still applies.
-    static const char* kBackdrop = "\x01stand-in backdrop";
-    auto it = standIns_.find(kBackdrop);
+    // One texture a backdrop rule: cheap, and the tint still applies.
+    std::string key = "\x01stand-in backdrop " + std::to_string(rule - standInStyle_.rules.data());
+    auto it = standIns_.find(key);
     if (it == standIns_.end()) {
       SpriteDef g;
       g.standIn = StandIn::Gradient;
       constexpr int W = 4, H = 128;
       if (atlas.Allocate(W, H, g.region)) {
         std::vector<uint8_t> px(W * H * 4);
-        Color top = Hex(0x24406b), bottom = Hex(0x5b3a7a);
         for (int y = 0; y < H; ++y)
           for (int x = 0; x < W; ++x) {
-            Color c = Mix(top, bottom, float(y) / float(H - 1));
+            Color c = Mix(rule->fill, rule->accent, float(y) / float(H - 1));
             uint8_t* p = &px[size_t(y * W + x) * 4];
             p[0] = Byte(c.r), p[1] = Byte(c.g), p[2] = Byte(c.b), p[3] = 255;
           }
         atlas.Put(g.region, px.data());
         g.textured = true;
       }
-      it = standIns_.emplace(kBackdrop, g).first;
+      it = standIns_.emplace(key, g).first;
     }
     d.region = it->second.region;
     d.textured = it->second.textured;
-    if (!d.textured) set(StandIn::Box, 0x2c3e66, 0x2c3e66);
-  } else if (Matches(w, {"frame", "box"})) {
-    set(StandIn::Rounded, 0x1e6170, 0x0b2e36);
-  } else if (Matches(w, {"music", "sound", "vibra*", "setting*", "home", "replay", "retry", "skip", "close", "play",
-                       "pause", "ads", "video"})) {
-    set(StandIn::Circle, 0x2ec4b6, 0x136e66);
-    d.label = LabelOf(w);
-  } else if (Matches(w, {"icon"})) set(StandIn::Circle, 0xe9eef3, 0x7d8791);
-  else set(StandIn::Rounded, 0xdde3ea, 0x7d8791);
+    if (!d.textured) d.standIn = StandIn::Box, d.fill = d.outline = rule->outline;
+  } else {
+    d.standIn = rule->look;
+    d.fill = rule->fill;
+    d.outline = rule->outline;
+    d.accent = rule->accent;
+  }
   // A colour in the name ("coin_silver", "gem_red") colours the stand-in.
   if (d.standIn == StandIn::Coin || d.standIn == StandIn::Gem || d.standIn == StandIn::Circle ||
       d.standIn == StandIn::Star) {
-    static const std::pair<const char*, uint32_t> colours[] = {
-        {"red", 0xe74c3c},    {"blue", 0x3498db},   {"green", 0x2ecc71}, {"yellow", 0xf1c40f},
-        {"silver", 0xc3cad2}, {"purple", 0x9b59b6}, {"pink", 0xff79c6}, {"orange", 0xf39c12},
-        {"grey", 0x95a5a6},   {"gray", 0x95a5a6},   {"bronze", 0xcd7f32}};
-    for (auto& [word, rgb] : colours)
-      if (Matches(w, {word})) {
-        d.fill = Hex(rgb);
+    for (auto& [word, colour] : standInStyle_.colours)
+      if (MatchesWords(w, {word})) {
+        d.fill = colour;
         d.outline = Color{d.fill.r * 0.55f, d.fill.g * 0.55f, d.fill.b * 0.55f, 1};
         d.accent = Color{d.fill.r + (1 - d.fill.r) * 0.5f, d.fill.g + (1 - d.fill.g) * 0.5f,
                          d.fill.b + (1 - d.fill.b) * 0.5f, 1};

@@ -2,8 +2,8 @@
 // in a unit box (-0.5..0.5, stretched to the size it is drawn at), a
 // generated texture (gradient, radial, noise, stripes, checker) or a PNG
 // file, all described in JSON files under content/art/. A name that no file
-// describes gets a stand-in chosen from words in the name ("coin", "heart",
-// "button", "panel", "bar", ...), so scenes read well before the art exists.
+// describes gets a stand-in chosen by the style data's rules from the words
+// of the name, so scenes read well before the art exists.
 //
 // The same files hold the sorting layers in drawing order, the colours of
 // the stand-in shapes of objects without a renderer (by tag) and the looks
@@ -16,29 +16,9 @@
 #include "platform/render/atlas.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/shape_renderer.h"
+#include "platform/render/stand_in_style.h"
 
 namespace pf {
-
-// How a stand-in is drawn at the size it is given.
-enum class StandIn {
-  None,      // a registered sprite
-  Box,       // a flat rectangle in the tint (masks, fades, plain images)
-  Rounded,   // a rounded panel with an outline
-  Circle,
-  Coin,
-  Heart,
-  Star,
-  Gem,
-  Lock,
-  Check,
-  Face,
-  Chest,
-  Saw,
-  Stone,
-  Cloud,
-  Sword,
-  Gradient,  // a backdrop: the generated gradient texture
-};
 
 struct SpriteDef {
   std::string name;
@@ -85,6 +65,9 @@ struct TagStyle {
   bool skipTriggers = false;  // its trigger colliders are not drawn
   int liquid = -1;            // drawn in the merged liquid: 0 water, 1 lava
   Figure figure = Figure::None;
+  // What its figure carries: a sword while the clip's name holds one of
+  // swordClips or the skin is one of swordSkins, a bow with one of bowSkins.
+  std::vector<std::string> swordClips, swordSkins, bowSkins;
 };
 struct LayerStyle {
   bool hidden = false;        // touch areas: never drawn
@@ -129,6 +112,8 @@ class SpriteRegistry {
   // The round outcome (as reported to the engine) that confetti celebrates;
   // empty: none.
   std::string confettiOutcome;
+  // The clip words of a rig-less figure's poses.
+  FigurePoses figurePoses;
 
  private:
   bool ReadSprite(const Json& j, const std::string& file, const std::string& name, const std::string& contentDir,
@@ -143,6 +128,7 @@ class SpriteRegistry {
   std::map<std::string, TagStyle> tags_;
   std::map<std::string, LayerStyle> layerStyles_;
   std::string defaultFigureTag_;
+  StandInStyle standInStyle_;
 };
 
 }  // namespace pf
