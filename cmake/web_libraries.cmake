@@ -23,3 +23,8 @@ add_library(CLI11::CLI11 ALIAS web_headers)
 # WebAssembly's own, which cost far less than emulating them in JavaScript.
 add_compile_options(-fwasm-exceptions)
 add_link_options(-fwasm-exceptions)
+
+# Emscripten's clang deprecates the experimental coroutine traits, yet its
+# libc++ ships no other coroutine header (platform/core/coro.h): every
+# co_await would warn about the toolchain, not about our code.
+add_compile_options(-Wno-deprecated-experimental-coroutine)
