@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 #include <vector>
+#include "platform/core/text_hash.h"
 #include "platform/render/frame_builder.h"
 
 namespace pf::frame_detail {
@@ -18,25 +19,12 @@ inline Color Alpha(Color c, float k) { return {c.r, c.g, c.b, c.a * k}; }
 inline Color Shade(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 inline Color Lighten(Color c, float k) { return {c.r + (1 - c.r) * k, c.g + (1 - c.g) * k, c.b + (1 - c.b) * k, c.a}; }
 
-inline uint32_t Hash(uint32_t x) {
-  x ^= x >> 16;
-  x *= 0x7feb352dU;
-  x ^= x >> 15;
-  x *= 0x846ca68bU;
-  x ^= x >> 16;
-  return x;
-}
 inline float Rand01(uint32_t seed) { return float(Hash(seed) & 0xFFFFFF) / float(0xFFFFFF); }
 
 inline bool Contains(const std::string& s, std::initializer_list<const char*> words) {
   for (const char* w : words)
     if (s.find(w) != std::string::npos) return true;
   return false;
-}
-
-inline std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-  return s;
 }
 
 inline void RectPoints(Vec2 c, Vec2 size, std::vector<Vec2>& out) {

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include "platform/content/read_value.h"
+#include "platform/core/text_hash.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
@@ -28,22 +30,6 @@ namespace {
 
 Color Hex(uint32_t rgb, float a = 1) {
   return {float((rgb >> 16) & 255) / 255.0f, float((rgb >> 8) & 255) / 255.0f, float(rgb & 255) / 255.0f, a};
-}
-
-template <class T> bool ReadValue(const Json& j, T& v, std::string& error) {
-  FieldContext c;
-  if (Codec<T>::Read(j, v, c)) return true;
-  error = c.error;
-  return false;
-}
-
-uint32_t Hash(uint32_t x) {
-  x ^= x >> 16;
-  x *= 0x7feb352dU;
-  x ^= x >> 15;
-  x *= 0x846ca68bU;
-  x ^= x >> 16;
-  return x;
 }
 
 uint8_t Byte(float v) { return uint8_t(Clamp01(v) * 255.0f + 0.5f); }
@@ -107,9 +93,7 @@ const LayerStyle* SpriteRegistry::StyleOfLayer(const std::string& layer) const {
 std::string SpriteRegistry::FigureTagOfPath(const std::string& lowerPath) const {
   for (auto& [tag, st] : tags_) {
     if (st.figure == Figure::None || tag == defaultFigureTag_) continue;
-    std::string lower = tag;
-    for (char& ch : lower) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-    if (lowerPath.find(lower) != std::string::npos) return tag;
+    if (lowerPath.find(Lower(tag)) != std::string::npos) return tag;
   }
   return "";
 }
@@ -489,9 +473,7 @@ const SpriteDef& SpriteRegistry::Get(const std::string& name, Atlas& atlas) {
 SpriteDef SpriteRegistry::MakeStandIn(const std::string& original, Atlas& atlas) {
   SpriteDef d;
   d.name = original;
-  std::string n = original;
-  std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-  std::vector<std::string> w = NameWords(n);
+  std::vector<std::string> w = NameWords(Lower(original));
   if (w.empty()) {  // nothing to go by: a flat box in the image's colour
     d.standIn = StandIn::Box;
     d.outline = d.fill;

@@ -1,7 +1,8 @@
 #include "platform/render/stand_in_style.h"
 #include <algorithm>
 #include <cctype>
-#include "platform/content/template.h"
+#include "platform/content/read_value.h"
+#include "platform/core/text_hash.h"
 
 namespace pf {
 
@@ -15,18 +16,6 @@ const std::map<std::string, StandIn> kLooks = {
 };
 
 bool IsComment(const std::string& key) { return key.rfind("//", 0) == 0; }
-
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-  return s;
-}
-
-template <class T> bool ReadValue(const Json& j, T& v, std::string& error) {
-  FieldContext c;
-  if (Codec<T>::Read(j, v, c)) return true;
-  error = c.error;
-  return false;
-}
 
 bool ReadRule(const Json& j, StandInRule& r, std::string& key, std::string& error) {
   if (!j.is_object()) return key.clear(), error = "expected an object", false;

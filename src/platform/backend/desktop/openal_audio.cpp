@@ -3,6 +3,7 @@
 #include <AL/alc.h>
 #include <algorithm>
 #include <cmath>
+#include "platform/core/text_hash.h"
 #include "platform/scene/game_object.h"
 
 namespace pf {
@@ -41,8 +42,7 @@ void Note(std::vector<float>& out, float start, float length, float hz, float ga
 }  // namespace
 
 std::vector<int16_t> OpenAlAudio::Synthesize(const std::string& clip, bool& loops) {
-  std::string n = clip;
-  std::transform(n.begin(), n.end(), n.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  std::string n = Lower(clip);
   uint32_t h = NameHash(n);
   std::vector<float> s;
   loops = false;
