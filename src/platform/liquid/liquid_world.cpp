@@ -207,6 +207,7 @@ void LiquidWorld::Collide(float dt) {
     }
     shapeWet_[s] = found;
   }
+  BuildShapeGrid(lo, hi);
   shapeTouchNext_.clear();
   for (size_t k = 0; k < active_.size(); ++k) CollideOne(active_[k], dt);
   Buoyancy(dt);
@@ -220,6 +221,46 @@ void LiquidWorld::Collide(float dt) {
   placesBefore_.swap(places_);
 }
 
+void LiquidWorld::BuildShapeGrid(Vec2 lo, Vec2 hi) {
+  // Cells of about four drop widths, at most 64 a side: a wall crossing the
+  // whole box costs one entry per cell it covers, a drop looks at one to four.
+  ShapeGrid& g = grid_;
+  float rmax = 0;
+  for (int i : active_) rmax = std::max(rmax, particles_[size_t(i)].r);
+  Vec2 ext = hi - lo;
+  float cell = std::max({8.0f * rmax, ext.x / 64.0f, ext.y / 64.0f, 1e-3f});
+  g.lo = lo;
+  g.inv = 1.0f / cell;
+  g.nx = std::clamp(int(ext.x * g.inv) + 1, 1, 65);
+  g.ny = std::clamp(int(ext.y * g.inv) + 1, 1, 65);
+  auto range = [&](Vec2 a, Vec2 b, int& x0, int& x1, int& y0, int& y1) {
+    x0 = std::clamp(int(std::floor((a.x - g.lo.x) * g.inv)), 0, g.nx - 1);
+    x1 = std::clamp(int(std::floor((b.x - g.lo.x) * g.inv)), 0, g.nx - 1);
+    y0 = std::clamp(int(std::floor((a.y - g.lo.y) * g.inv)), 0, g.ny - 1);
+    y1 = std::clamp(int(std::floor((b.y - g.lo.y) * g.inv)), 0, g.ny - 1);
+  };
+  const size_t cells = size_t(g.nx) * size_t(g.ny);
+  g.start.assign(cells + 1, 0);
+  for (const WorldShape& sh : shapes_) {
+    int x0, x1, y0, y1;
+    range(sh.lo, sh.hi, x0, x1, y0, y1);
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) ++g.start[size_t(y) * size_t(g.nx) + size_t(x) + 1];
+  }
+  for (size_t c = 0; c < cells; ++c) g.start[c + 1] += g.start[c];
+  g.items.resize(g.start[cells]);
+  std::vector<uint32_t>& fill = g.stamp;  // borrowed as write cursors
+  fill.assign(g.start.begin(), g.start.end() - 1);
+  for (size_t s = 0; s < shapes_.size(); ++s) {
+    int x0, x1, y0, y1;
+    range(shapes_[s].lo, shapes_[s].hi, x0, x1, y0, y1);
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) g.items[fill[size_t(y) * size_t(g.nx) + size_t(x)]++] = uint32_t(s);
+  }
+  g.stamp.assign(shapes_.size(), 0);
+  g.visit = 0;
+}
+
 void LiquidWorld::CollideOne(int index, float dt) {
   Particle& p = particles_[size_t(index)];
   const float r = p.r;
@@ -231,13 +272,29 @@ void LiquidWorld::CollideOne(int index, float dt) {
   Vec2 hi{std::max(a.x, b.x) + reach, std::max(a.y, b.y) + reach};
   const uint32_t mask = engine_.physics().LayerCollisionMask(p.layer);
   candidates_.clear();
-  for (size_t s = 0; s < shapes_.size(); ++s) {
-    const WorldShape& sh = shapes_[s];
-    if (sh.hi.x < lo.x || sh.lo.x > hi.x || sh.hi.y < lo.y || sh.lo.y > hi.y) continue;
-    if (!((mask >> sh.layer) & 1u)) continue;
-    candidates_.push_back(int(s));
-  }
+  ShapeGrid& g = grid_;
+  const uint32_t visit = ++g.visit;
+  const int x0 = std::clamp(int(std::floor((lo.x - g.lo.x) * g.inv)), 0, g.nx - 1);
+  const int x1 = std::clamp(int(std::floor((hi.x - g.lo.x) * g.inv)), 0, g.nx - 1);
+  const int y0 = std::clamp(int(std::floor((lo.y - g.lo.y) * g.inv)), 0, g.ny - 1);
+  const int y1 = std::clamp(int(std::floor((hi.y - g.lo.y) * g.inv)), 0, g.ny - 1);
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) {
+      const size_t c = size_t(y) * size_t(g.nx) + size_t(x);
+      for (uint32_t k = g.start[c]; k < g.start[c + 1]; ++k) {
+        const uint32_t s = g.items[k];
+        if (g.stamp[s] == visit) continue;
+        g.stamp[s] = visit;
+        const WorldShape& sh = shapes_[s];
+        if (sh.hi.x < lo.x || sh.lo.x > hi.x || sh.hi.y < lo.y || sh.lo.y > hi.y) continue;
+        if (!((mask >> sh.layer) & 1u)) continue;
+        candidates_.push_back(int(s));
+      }
+    }
   if (candidates_.empty()) return;
+  // In shape order, as a plain scan would find them: the result must not
+  // depend on the grid.
+  if (y1 > y0 || x1 > x0) std::sort(candidates_.begin(), candidates_.end());
 
   // Where the drop started, in each shape's frame as the shape is now.
   Vec2 starts[16];

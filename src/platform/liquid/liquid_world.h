@@ -155,6 +155,18 @@ class LiquidWorld final : public PhysicsCompanion {
   std::vector<BodyState> shapeBodies_;  // per shape
   std::vector<BodyPlace> places_, placesBefore_;
   std::vector<int> candidates_;
+  // The shapes bucketed on a coarse grid over the liquid's box, so that a
+  // drop tests only the shapes near it; each bucket keeps shape order.
+  struct ShapeGrid {
+    Vec2 lo;
+    float inv = 1;
+    int nx = 0, ny = 0;
+    std::vector<uint32_t> start;  // per cell, into items
+    std::vector<uint32_t> items;  // shape indices
+    std::vector<uint32_t> stamp;  // per shape: last drop that took it
+    uint32_t visit = 0;
+  } grid_;
+  void BuildShapeGrid(Vec2 lo, Vec2 hi);
   // Bodies the liquid wets this step, for their buoyancy and drag.
   struct Wet {
     Rigidbody2D* body = nullptr;
