@@ -31,7 +31,8 @@ void RegisterEngineTypes() {
       .Field("gravityScale", &Rigidbody2D::gravityScale)
       .Field("fixedRotation", &Rigidbody2D::fixedRotation)
       .Field("continuous", &Rigidbody2D::continuous)
-      .Field("allowSleep", &Rigidbody2D::allowSleep);
+      .Field("allowSleep", &Rigidbody2D::allowSleep)
+      .Field("settles", &Rigidbody2D::settles);
   r.Register<BoxCollider2D>("BoxCollider2D")
       .Field("offset", &BoxCollider2D::offset).Field("isTrigger", &BoxCollider2D::isTrigger)
       .Field("friction", &BoxCollider2D::friction).Field("restitution", &BoxCollider2D::restitution)

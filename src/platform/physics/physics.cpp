@@ -1,5 +1,6 @@
 #include "platform/physics/physics.h"
 #include "platform/core/check.h"
+#include "platform/physics/settling.h"
 #include <box2d/box2d.h>
 #include <algorithm>
 #include <cmath>
@@ -62,6 +63,8 @@ struct Physics::ContactListener : public b2ContactListener, public b2ContactFilt
     if (a->fixtures_.size() > 1 || b->fixtures_.size() > 1) {
       if (++touching[Key(a, b)] != 1) return;
     }
+    // Remade because a body settled or thawed: not a new contact.
+    if (physics->settling_ && physics->settling_->Quiet(a, b)) return;
     begins.push_back({Ref<Collider2D>(a), Ref<Collider2D>(b)});
   }
   void EndContact(b2Contact* c) override {
@@ -135,6 +138,7 @@ void Physics::MoveBody(Rigidbody2D& rb, Vec2 position, float degrees) {
     kinematicMoves_->moves.push_back({b, B(position), angle});
     return;
   }
+  rb.Thaw();
   b->SetTransform(B(position), angle);
   b->SetAwake(true);
 }
@@ -166,7 +170,10 @@ void Physics::OnObjectActiveChanged(GameObject& o) {
   bool on = o.activeInHierarchy();
   for (auto& c : o.components_)
     if (auto* rb = dynamic_cast<Rigidbody2D*>(c.get()))
-      if (rb->body_) rb->body_->SetEnabled(on);
+      if (rb->body_) {
+        if (!on && settling_ && rb->body_->IsEnabled()) settling_->BodyGone(rb->body_);
+        rb->body_->SetEnabled(on);
+      }
 }
 
 void Physics::OnObjectMoved(GameObject& o) {
@@ -176,6 +183,13 @@ void Physics::OnObjectMoved(GameObject& o) {
 }
 
 void Physics::OnObjectDestroyed(GameObject& o) {
+  // What the object's bodies held up may fall.
+  if (settling_)
+    for (auto& c : o.components_) {
+      if (auto* rb = dynamic_cast<Rigidbody2D*>(c.get()))
+        if (rb->body_) settling_->BodyGone(rb->body_);
+      if (auto* col = dynamic_cast<Collider2D*>(c.get())) settling_->Forget(col);
+    }
   // Bodies go before the object so Box2D's end-contact calls still find it.
   for (auto& c : o.components_)
     if (auto* col = dynamic_cast<Collider2D*>(c.get())) col->Detach();
@@ -189,6 +203,8 @@ void Physics::Step(float dt) {
     b2Vec2 d = t.pos - t.body->GetPosition();
     t.body->SetLinearVelocity((1.0f / dt) * d);
     t.body->SetAngularVelocity((t.angle - t.body->GetAngle()) / dt);
+    // Settled debris in its way moves again, and what lay on it.
+    if (settling_ && (d.x != 0 || d.y != 0 || t.angle != t.body->GetAngle())) settling_->Sweep(t.body, t.pos, t.angle);
   }
   world_->Step(dt, velocityIterations, positionIterations);
   for (auto& t : kinematicMoves_->moves) {
@@ -197,6 +213,7 @@ void Physics::Step(float dt) {
     t.body->SetAngularVelocity(0);
   }
   kinematicMoves_->moves.clear();
+  if (settling_) settling_->AfterStep(dt);
   if (companion_) companion_->Step(dt);
 }
 
@@ -404,20 +421,30 @@ void Rigidbody2D::Awake() {}
 void Rigidbody2D::OnDestroy() {}
 
 Vec2 Rigidbody2D::velocity() const { return body_ ? V(body_->GetLinearVelocity()) : Vec2{}; }
+void Rigidbody2D::Thaw() {
+  if (settled_ && body_) engine().physics().settling_->Thaw(*this, true);
+}
 void Rigidbody2D::SetVelocity(Vec2 v) {
   if (!body_) return;
+  if (v.x != 0 || v.y != 0) Thaw();
   body_->SetLinearVelocity(B(v));
   if (v.x != 0 || v.y != 0) body_->SetAwake(true);
 }
 float Rigidbody2D::angularVelocity() const { return body_ ? body_->GetAngularVelocity() / kDegToRad : 0; }
-void Rigidbody2D::SetAngularVelocity(float d) { if (body_) body_->SetAngularVelocity(d * kDegToRad); }
+void Rigidbody2D::SetAngularVelocity(float d) {
+  if (!body_) return;
+  if (d != 0) Thaw();
+  body_->SetAngularVelocity(d * kDegToRad);
+}
 void Rigidbody2D::AddForce(Vec2 f, ForceMode mode) {
+  if (body_ && (f.x != 0 || f.y != 0)) Thaw();
   if (!body_ || body_->GetType() != b2_dynamicBody) return;
   if (mode == ForceMode::Force) body_->ApplyForceToCenter(B(f), true);
   else body_->ApplyLinearImpulseToCenter(B(f), true);
 }
 void Rigidbody2D::SetBodyType(BodyType t) {
   bodyType = t;
+  settled_ = false;
   if (body_) body_->SetType(ToB2(t));
 }
 Vec2 Rigidbody2D::position() const { return body_ ? V(body_->GetPosition()) : gameObject().position().xy(); }
@@ -434,6 +461,7 @@ void Physics::SetUpBody(Rigidbody2D& rb) {
   b->SetSleepingAllowed(rb.allowSleep);
   b->GetUserData().pointer = reinterpret_cast<uintptr_t>(&rb);
   rb.body_ = b;
+  if (rb.settles && !settling_) settling_ = std::make_unique<Settling>(*world_);
 }
 
 void Physics::ApplyMass(Rigidbody2D& rb) {

@@ -6,7 +6,9 @@
 // through the scene hooks (created, activated, moved, destroyed). Code that
 // must reach the Box2D objects behind a body includes physics_internal.h.
 #pragma once
+#include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 #include "platform/core/math.h"
 #include "platform/physics/layers.h"
@@ -21,6 +23,7 @@ namespace pf {
 
 class Engine;
 class Collider2D;
+class Settling;
 
 enum class BodyType { Static, Kinematic, Dynamic };
 enum class ForceMode { Force, Impulse };
@@ -36,6 +39,10 @@ class Rigidbody2D : public Component {
   bool fixedRotation = false;
   bool continuous = false;   // bullet-style collision for fast bodies
   bool allowSleep = true;
+  // Loose debris (a rock piece): once it has lain still a moment it turns
+  // into static ground until something hits it, what holds it up moves or
+  // goes, or a pin sweeps through it.
+  bool settles = false;
 
   ~Rigidbody2D() override;
   void Awake() override;
@@ -51,15 +58,23 @@ class Rigidbody2D : public Component {
   Vec2 position() const;
   bool hasBody() const { return body_ != nullptr; }  // built and in the world
   bool IsAwake() const;
+  bool settled() const { return settled_; }  // a settling body lying as static ground
 
  private:
   friend class Physics;
+  friend class Settling;
   friend struct PhysicsInternal;
   friend class Collider2D;
   friend class GameObject;
   friend class Engine;
   b2Body* body_ = nullptr;
   bool implicit_ = false;  // made for colliders without a body
+  bool settled_ = false;   // a settling body that is static ground now
+  float stillTime_ = 0;    // how long a settling body has been still
+  // Collider pairs it touched as it settled: Box2D forgets the ones with
+  // static bodies while it is static, and must not report them anew.
+  std::vector<std::pair<uintptr_t, uintptr_t>> settledTouches_;
+  void Thaw();             // a settled body moves again, before code moves it
 };
 
 class Collider2D : public Component {
@@ -202,6 +217,7 @@ class Physics {
 
  private:
   friend class Collider2D;
+  friend class Rigidbody2D;
   friend struct PhysicsInternal;
   b2Body* CreateBody(GameObject& owner, BodyType type);
   void DestroyBody(b2Body* b);
@@ -213,11 +229,14 @@ class Physics {
   struct ContactListener;
   // Kinematic bodies on their way to a place during the next step.
   struct KinematicMoves;
+  // Debris that comes to rest as static ground, and thaws again.
+  friend class Settling;
 
   Engine& engine_;
   std::unique_ptr<b2World> world_;
   std::unique_ptr<ContactListener> listener_;
   std::unique_ptr<KinematicMoves> kinematicMoves_;
+  std::unique_ptr<Settling> settling_;
   std::unique_ptr<PhysicsCompanion> companion_;
   uint32_t collides_[kLayerCount];  // bit b of entry a: layers a and b collide
 };
