@@ -122,6 +122,7 @@ EM_JS(void, pf_js_publish_state, (const char* scenePtr, double time, double real
 void FitCanvas() {
   double cw = 0, ch = 0;
   if (emscripten_get_element_css_size("#canvas", &cw, &ch) != EMSCRIPTEN_RESULT_SUCCESS) return;
+  if (cw < 1 || ch < 1) return;  // not laid out (yet): keep the last size rather than a 1x1 screen
   web::CanvasSize want = web::DrawingBufferFor(cw, ch, emscripten_get_device_pixel_ratio());
   int w = 0, h = 0;
   emscripten_get_canvas_element_size("#canvas", &w, &h);
