@@ -2,10 +2,12 @@
 // engine's objects (with contact notifications on) against the same bodies
 // in bare Box2D, in the same run. Sleeping is off on both sides so every
 // step does the full work.
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 #include <cmath>
 #include <map>
+#include <vector>
 #include "game/game.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/physics_internal.h"
@@ -102,10 +104,15 @@ void BM_BareBox2DStep(benchmark::State& state) {
 
 // A fixed number of steps from the same start, so both worlds go through the
 // same states (the pile is chaotic: unequal runs would compare different work).
-BENCHMARK(BM_EngineStep)->Arg(250)->Arg(1000)->Arg(4000)->Iterations(120)->Repetitions(3)
-    ->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BareBox2DStep)->Arg(250)->Arg(1000)->Arg(4000)->Iterations(120)->Repetitions(3)
-    ->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+// The ratio takes the fastest of several runs of each: on a shared machine
+// the other programs only ever slow a run down, so the fastest is the
+// closest to the work itself. (Run with
+// --benchmark_enable_random_interleaving=true to mix the two kinds too.)
+double Fastest(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+BENCHMARK(BM_EngineStep)->Arg(250)->Arg(1000)->Arg(4000)->Iterations(120)->Repetitions(5)
+    ->ComputeStatistics("min", Fastest)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareBox2DStep)->Arg(250)->Arg(1000)->Arg(4000)->Iterations(120)->Repetitions(5)
+    ->ComputeStatistics("min", Fastest)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 
 // Prints engine / bare for each N after the runs.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -113,7 +120,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (auto& r : runs) {
-      if (r.run_type != Run::RT_Aggregate || r.aggregate_name != "median") continue;
+      if (r.run_type != Run::RT_Aggregate || r.aggregate_name != "min") continue;
       std::string name = r.run_name.function_name + "/" + r.run_name.args;
       double t = r.GetAdjustedRealTime();
       std::string n = r.run_name.args;
@@ -125,7 +132,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::Finalize();
     for (auto& [n, e] : engine_)
       if (bare_.count(n))
-        std::printf("N=%s: engine %.1f us, bare Box2D %.1f us, ratio %.3f\n", n.c_str(), e, bare_[n], e / bare_[n]);
+        std::printf("N=%s: engine %.1f us, bare Box2D %.1f us (fastest of the runs), ratio %.3f\n", n.c_str(), e, bare_[n],
+                    e / bare_[n]);
   }
  private:
   std::map<std::string, double> engine_, bare_;
