@@ -7,16 +7,23 @@
 #   target from FUZZ_SEED (default 1).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Each step prints its wall time (CI reads them).
+timed() {
+  local what=$1 t=$SECONDS
+  shift
+  "$@"
+  echo "sanitize: $what took $((SECONDS - t)) s"
+}
 ./scripts/install-deps.sh
 CC=clang CXX=clang++ cmake -S . -B build-san -DCMAKE_BUILD_TYPE=Release -DPINFALL_FUZZ=ON > /dev/null
-cmake --build build-san -j"$(nproc)"
+timed "build" cmake --build build-san -j"$(nproc)"
 
 supp="$PWD/tests/sanitizer/lsan.supp"
 export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1"
 export LSAN_OPTIONS="suppressions=$supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-ctest --test-dir build-san --output-on-failure -j"$(nproc)"
-./scripts/soak.sh build-san/pinfall "${SOAK_SCRIPTS:-150}" "$(nproc)"
+timed "tests" ctest --test-dir build-san --output-on-failure -j"$(nproc)"
+timed "soak" ./scripts/soak.sh build-san/pinfall "${SOAK_SCRIPTS:-150}" "$(nproc)"
 # A fixed seed and number of inputs: the gate gives the same answer on every
 # machine; `scripts/fuzz.sh 600` is the one that explores.
-FUZZ_BUILD=build-san FUZZ_JOBS="$(nproc)" FUZZ_SEED="${FUZZ_SEED:-1}" FUZZ_RUNS="${FUZZ_RUNS:-4000}" ./scripts/fuzz.sh
+FUZZ_BUILD=build-san FUZZ_JOBS="$(nproc)" FUZZ_SEED="${FUZZ_SEED:-1}" FUZZ_RUNS="${FUZZ_RUNS:-4000}" timed "fuzzers" ./scripts/fuzz.sh

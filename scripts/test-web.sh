@@ -5,6 +5,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ -x build/pinfall ] || { echo "test-web: build/pinfall is missing; run scripts/test.sh first" >&2; exit 1; }
-./scripts/web-deps.sh --browser
-./scripts/web.sh
-ctest --test-dir build-web --output-on-failure
+# Each step prints its wall time (CI reads them).
+timed() {
+  local what=$1 t=$SECONDS
+  shift
+  "$@"
+  echo "test-web: $what took $((SECONDS - t)) s"
+}
+timed "dependencies" ./scripts/web-deps.sh --browser
+timed "build" ./scripts/web.sh
+timed "checks" ctest --test-dir build-web --output-on-failure

@@ -12,6 +12,10 @@ PREFIX="$CACHE/prefix"
 browser=0
 [ "${1:-}" = "--browser" ] && browser=1
 mkdir -p "$CACHE"
+# One run at a time per cache (CI starts one in the background): a second
+# waits here, then finds everything in place.
+exec 9> "$CACHE/.lock"
+flock 9
 
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"

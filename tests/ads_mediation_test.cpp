@@ -9,7 +9,7 @@ using pinfall::AdsManagerApplovin;
 
 namespace {
 
-const char* kManager = R"({"name": "Ads", "components": [{"type": "AdsManagerApplovin",
+const char* kAdsManager = R"({"name": "Ads", "components": [{"type": "AdsManagerApplovin",
     "LovinBanner": "banner-id", "LovinMrec": "mrec-id", "LovinInters": "inters-id",
     "LovinReward": "reward-id", "LovinSdk": "sdk-key"}]})";
 
@@ -21,7 +21,7 @@ struct AdsMediationTest : ::testing::Test {
     engine = std::make_unique<pf::Engine>(cfg);
     engine->SetAdServices(&ads);
     std::string err;
-    tmpl = engine->templates().Parse(kManager, "ads.json", &err);
+    tmpl = engine->templates().Parse(kAdsManager, "ads.json", &err);
     ASSERT_TRUE(tmpl) << err;
     manager = engine->Instantiate(tmpl, nullptr)->GetComponent<AdsManagerApplovin>();
     engine->Step();  // Start: initialise, banner, both loads

@@ -17,9 +17,9 @@ using namespace rendertest;
 
 namespace {
 
-using Json = nlohmann::json;
+using PlainJson = nlohmann::json;
 
-void CollectSprites(const Json& j, std::set<std::string>& out) {
+void CollectSprites(const PlainJson& j, std::set<std::string>& out) {
   if (j.is_object()) {
     for (auto it = j.begin(); it != j.end(); ++it) {
       if (it.key() == "sprite" && it->is_string()) out.insert(it->get<std::string>());
@@ -58,7 +58,7 @@ TEST(ArtSprites, EveryNamedSpriteIsDrawnFromTheArtFiles) {
   for (const char* sub : {"scenes", "templates", "levels"})
     for (auto& f : fs::recursive_directory_iterator(fs::path(PINFALL_CONTENT_DIR) / sub)) {
       if (f.path().extension() != ".json") continue;
-      Json j = Json::parse(ReadFile(f.path().string()), nullptr, false, true);
+      PlainJson j = PlainJson::parse(ReadFile(f.path().string()), nullptr, false, true);
       if (!j.is_discarded()) CollectSprites(j, names);
     }
   EXPECT_GT(names.size(), 40u);

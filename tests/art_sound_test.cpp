@@ -10,10 +10,10 @@
 
 namespace {
 
-using Json = nlohmann::json;
+using PlainJson = nlohmann::json;
 
 // Clip names of every AudioSource and SoundManager slot in a scene file.
-void CollectClips(const Json& j, std::set<std::string>& out) {
+void CollectClips(const PlainJson& j, std::set<std::string>& out) {
   if (j.is_object()) {
     for (auto it = j.begin(); it != j.end(); ++it) {
       const std::string& k = it.key();
@@ -32,7 +32,7 @@ std::set<std::string> SceneClips() {
     std::ifstream in(std::string(PINFALL_CONTENT_DIR) + "/scenes/" + scene + ".json");
     std::stringstream ss;
     ss << in.rdbuf();
-    Json j = Json::parse(ss.str(), nullptr, false, true);
+    PlainJson j = PlainJson::parse(ss.str(), nullptr, false, true);
     EXPECT_FALSE(j.is_discarded()) << scene;
     CollectClips(j, clips);
   }

@@ -9,7 +9,7 @@ using pinfall::SoundManager;
 
 namespace {
 
-const char* kManager = R"({"name": "SoundManager", "components": [{"type": "SoundManager",
+const char* kSoundManager = R"({"name": "SoundManager", "components": [{"type": "SoundManager",
     "EffectsSource": {"ref": "Effects"}, "MusicSource": {"ref": "Music"},
     "_pin": "sfx/pin", "_rock": "sfx/rock", "_sword": "sfx/sword"}],
   "children": [{"name": "Effects", "components": [{"type": "AudioSource"}]},
@@ -24,7 +24,7 @@ struct Bare {
     engine->SetAdServices(&ads);
     engine->SetTraceSink(&trace);
     std::string err;
-    manager = engine->templates().Parse(kManager, "sound.json", &err);
+    manager = engine->templates().Parse(kSoundManager, "sound.json", &err);
     EXPECT_TRUE(manager) << err;
   }
   std::vector<Json> Sounds() const { return Events(trace.events, "sound"); }

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+// The HUD's band in the game scene (coins, lives, objective icons) starts
+// this far above the centre of a 720 x 1280 screen, in world units.
+constexpr float kHudBottom = 5.5f;
+
 inline std::vector<int> LevelFilesPresent() {
   std::vector<int> levels;
   const std::regex name(R"(Level (\d+)\.json)");

@@ -22,10 +22,6 @@
 
 namespace {
 
-// The HUD's band in the game scene (coins, lives, objective icons) starts
-// this far above the centre of a 720 x 1280 screen, in world units.
-constexpr float kHudBottom = 5.5f;
-
 struct View {
   float left, right, bottom, top;
 };

@@ -42,8 +42,6 @@ constexpr int kLevels = 10;  // the teaching order below
 // What the camera shows: orthographic size 8 on a 720 x 1280 portrait screen.
 constexpr float kHalfWidth = 4.5f;
 constexpr float kHalfHeight = 8.0f;
-// The HUD (coins, lives, the objective icons) covers the strip above this.
-constexpr float kHudBottom = 5.5f;
 
 // The teaching order: one pin and a coin, the order of two pins, water on
 // lava, a goblin and the sword, the princess, the chest, a moving pad, a

@@ -8,8 +8,6 @@ using namespace rendertest;
 
 namespace {
 
-const std::string kExe = PINFALL_EXE;
-
 bool Shoot(const TempFolder& dir, const std::string& args, const std::string& out) {
   int code = Shell(kExe + " shot " + args + " --no-ads --quiet --out " + Quote(dir / out) + " 2> " + Quote(dir / (out + ".err")));
   if (code != 0) ADD_FAILURE() << "shot " << args << " failed (" << code << "): " << ReadFile(dir / (out + ".err"));

@@ -8,7 +8,6 @@ using namespace rendertest;
 
 namespace {
 
-const std::string kExe = PINFALL_EXE;
 const std::string kFixtures = PINFALL_FIXTURE_DIR;
 
 // A shot of a fixture; its stats line, parsed.

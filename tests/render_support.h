@@ -14,6 +14,9 @@
 
 namespace rendertest {
 
+// The game under test, as the tests run it.
+inline const std::string kExe = PINFALL_EXE;
+
 namespace fs = std::filesystem;
 
 struct TempFolder {

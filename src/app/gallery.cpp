@@ -25,7 +25,7 @@ struct GalleryCommand {
 
 namespace {
 
-using Json = nlohmann::json;
+using PlainJson = nlohmann::json;
 namespace fs = std::filesystem;
 
 // One sheet: world objects and labels in sheet pixels (origin bottom left),
@@ -35,29 +35,29 @@ struct Sheet {
   int width = 0, height = 0;
   float pixelsPerUnit = 80;
   pf::Color background{0.93f, 0.95f, 0.98f, 1};
-  Json objects = Json::array();
-  Json labels = Json::array();
+  PlainJson objects = PlainJson::array();
+  PlainJson labels = PlainJson::array();
   double seconds = 1.0;
 
-  Json World(float px, float py) const {
-    return Json::array({(px - float(width) * 0.5f) / pixelsPerUnit, (py - float(height) * 0.5f) / pixelsPerUnit});
+  PlainJson World(float px, float py) const {
+    return PlainJson::array({(px - float(width) * 0.5f) / pixelsPerUnit, (py - float(height) * 0.5f) / pixelsPerUnit});
   }
   void Label(float px, float py, const std::string& text, int size = 15, const char* color = "#3a2440") {
     labels.push_back({{"name", "Label " + std::to_string(labels.size())},
                       {"position", {px, py}},
                       {"components", {{{"type", "Text"}, {"text", text}, {"fontSize", size}, {"color", color}}}}});
   }
-  Json Root() const {
-    Json cam = {{"name", "Gallery Camera"},
+  PlainJson Root() const {
+    PlainJson cam = {{"name", "Gallery Camera"},
                 {"tag", "MainCamera"},
                 {"components",
                  {{{"type", "Camera"},
                    {"orthographicSize", float(height) * 0.5f / pixelsPerUnit},
                    {"backgroundColor", {background.r, background.g, background.b, 1}}}}}};
-    Json canvas = {{"name", "Gallery Labels"},
+    PlainJson canvas = {{"name", "Gallery Labels"},
                    {"components", {{{"type", "Canvas"}, {"referenceResolution", {width, height}}}}},
                    {"children", labels}};
-    Json children = Json::array({cam, canvas});
+    PlainJson children = PlainJson::array({cam, canvas});
     for (auto& o : objects) children.push_back(o);
     return {{"name", "Gallery " + name}, {"children", children}};
   }
@@ -115,7 +115,7 @@ Sheet CharacterSheet(const std::string& contentDir, const Character& c, std::str
   return s;
 }
 
-Json SpriteObject(const std::string& name, Json pos, const std::string& sprite, float w, float h) {
+PlainJson SpriteObject(const std::string& name, PlainJson pos, const std::string& sprite, float w, float h) {
   return {{"name", name},
           {"position", pos},
           {"components", {{{"type", "SpriteRenderer"}, {"sprite", sprite}, {"size", {w, h}}}}}};

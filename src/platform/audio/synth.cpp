@@ -11,10 +11,10 @@ namespace pf {
 
 namespace {
 
-using Json = nlohmann::json;
+using PlainJson = nlohmann::json;
 constexpr float kTau = 6.28318530718f;
 
-bool Num(const Json& j, const char* key, float& v, float lo, float hi, std::string& err) {
+bool Num(const PlainJson& j, const char* key, float& v, float lo, float hi, std::string& err) {
   auto it = j.find(key);
   if (it == j.end()) return true;
   if (!it->is_number() || !std::isfinite(it->get<double>()) || it->get<double>() < lo || it->get<double>() > hi) {
@@ -27,7 +27,7 @@ bool Num(const Json& j, const char* key, float& v, float lo, float hi, std::stri
   return true;
 }
 
-bool Keys(const Json& j, std::initializer_list<const char*> known, std::string& err) {
+bool Keys(const PlainJson& j, std::initializer_list<const char*> known, std::string& err) {
   for (auto it = j.begin(); it != j.end(); ++it) {
     if (it.key().rfind("//", 0) == 0) continue;
     bool ok = false;
@@ -40,7 +40,7 @@ bool Keys(const Json& j, std::initializer_list<const char*> known, std::string& 
   return true;
 }
 
-bool ReadLayer(const Json& j, SynthLayer& l, std::string& err) {
+bool ReadLayer(const PlainJson& j, SynthLayer& l, std::string& err) {
   if (!j.is_object()) { err = "a layer must be an object"; return false; }
   if (!Keys(j, {"wave", "freq", "sweep", "start", "length", "attack", "decay", "sustain", "release", "gain",
                 "vibrato", "lowpass", "duty", "notes", "tempo"}, err))
@@ -55,7 +55,7 @@ bool ReadLayer(const Json& j, SynthLayer& l, std::string& err) {
     if (!found) { err = "\"wave\" must be sine, triangle, square, saw or noise"; return false; }
   }
   if (auto f = j.find("freq"); f != j.end()) {
-    auto ok = [](const Json& v) { return v.is_number() && v.get<double>() > 0 && v.get<double>() < 20000; };
+    auto ok = [](const PlainJson& v) { return v.is_number() && v.get<double>() > 0 && v.get<double>() < 20000; };
     if (ok(*f)) l.freqFrom = l.freqTo = f->get<float>();
     else if (f->is_array() && f->size() == 2 && ok((*f)[0]) && ok((*f)[1]))
       l.freqFrom = (*f)[0].get<float>(), l.freqTo = (*f)[1].get<float>();
@@ -81,7 +81,7 @@ bool ReadLayer(const Json& j, SynthLayer& l, std::string& err) {
   if (auto n = j.find("notes"); n != j.end()) {
     if (!n->is_array()) { err = "\"notes\" must be a list of [beat, beats, semitones(, gain)]"; return false; }
     for (size_t i = 0; i < n->size(); ++i) {
-      const Json& e = (*n)[i];
+      const PlainJson& e = (*n)[i];
       bool ok = e.is_array() && (e.size() == 3 || e.size() == 4);
       for (size_t k = 0; ok && k < e.size(); ++k) ok = e[k].is_number();
       if (!ok || e[1].get<double>() <= 0) {
@@ -171,7 +171,7 @@ bool SoundBank::LoadText(const std::string& text, const std::string& file, std::
     if (error) *error = file + ": " + m;
     return false;
   };
-  Json j = Json::parse(text, nullptr, false, true);
+  PlainJson j = PlainJson::parse(text, nullptr, false, true);
   if (j.is_discarded() || !j.is_object()) return fail("not a JSON object");
   std::string err;
   if (!Keys(j, {"sounds", "aliases"}, err)) return fail(err);
@@ -180,7 +180,7 @@ bool SoundBank::LoadText(const std::string& text, const std::string& file, std::
     if (!s->is_object()) return fail("\"sounds\" must be {\"name\": {...}}");
     for (auto it = s->begin(); it != s->end(); ++it) {
       if (it.key().rfind("//", 0) == 0) continue;
-      const Json& d = *it;
+      const PlainJson& d = *it;
       std::string where = "sound \"" + it.key() + "\": ";
       if (!d.is_object()) return fail(where + "expected {\"length\": ..., \"layers\": [...]}");
       if (!Keys(d, {"length", "loop", "volume", "layers"}, err)) return fail(where + err);

@@ -18,7 +18,7 @@
 
 namespace pf {
 
-using Json = nlohmann::json;
+using PlainJson = nlohmann::json;
 
 // ---------------------------------------------------------------------------
 // PrefStore
@@ -124,7 +124,7 @@ std::string KeepAside(const std::string& path, const std::string& bytes, std::st
 // Key names go into a log line; quote and escape them so odd bytes cannot
 // break the line.
 std::string QuoteKey(const std::string& key) {
-  return Json(key).dump(-1, ' ', false, Json::error_handler_t::replace);
+  return PlainJson(key).dump(-1, ' ', false, PlainJson::error_handler_t::replace);
 }
 
 bool IsBlank(const std::string& s) {
@@ -140,7 +140,7 @@ std::string WithArticle(const std::string& noun) {
 }
 
 // Why a JSON value cannot be a pref, or empty if it can.
-std::string CheckEntry(const Json& v, int32_t& out) {
+std::string CheckEntry(const PlainJson& v, int32_t& out) {
   constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
   constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
   if (v.is_number_unsigned()) {
@@ -170,7 +170,7 @@ std::string CheckEntry(const Json& v, int32_t& out) {
 // (or damaged part way) still gives every entry before the damage. An entry
 // counts only once the comma or brace after it was read: a number cut in
 // half is not taken for a smaller one.
-class Salvage : public nlohmann::json_sax<Json> {
+class Salvage : public nlohmann::json_sax<PlainJson> {
  public:
   std::map<std::string, int32_t> values;
   std::vector<std::string> bad;  // the first few, for the log line
@@ -180,15 +180,15 @@ class Salvage : public nlohmann::json_sax<Json> {
   bool failed = false;
   size_t errorByte = 0;
 
-  bool null() override { return Scalar(Json(nullptr)); }
-  bool boolean(bool v) override { return Scalar(Json(v)); }
-  bool number_integer(number_integer_t v) override { return Scalar(Json(v)); }
-  bool number_unsigned(number_unsigned_t v) override { return Scalar(Json(v)); }
-  bool number_float(number_float_t v, const string_t&) override { return Scalar(Json(v)); }
-  bool string(string_t& v) override { return Scalar(Json(v)); }
-  bool binary(binary_t&) override { return Scalar(Json::binary({})); }
-  bool start_object(std::size_t) override { return Open(Json::object()); }
-  bool start_array(std::size_t) override { return Open(Json::array()); }
+  bool null() override { return Scalar(PlainJson(nullptr)); }
+  bool boolean(bool v) override { return Scalar(PlainJson(v)); }
+  bool number_integer(number_integer_t v) override { return Scalar(PlainJson(v)); }
+  bool number_unsigned(number_unsigned_t v) override { return Scalar(PlainJson(v)); }
+  bool number_float(number_float_t v, const string_t&) override { return Scalar(PlainJson(v)); }
+  bool string(string_t& v) override { return Scalar(PlainJson(v)); }
+  bool binary(binary_t&) override { return Scalar(PlainJson::binary({})); }
+  bool start_object(std::size_t) override { return Open(PlainJson::object()); }
+  bool start_array(std::size_t) override { return Open(PlainJson::array()); }
   bool end_object() override {
     if (depth_ == 1) Commit();
     --depth_;
@@ -206,7 +206,7 @@ class Salvage : public nlohmann::json_sax<Json> {
     return true;
   }
   // One entry, checked as Commit checks it.
-  void Take(const std::string& k, const Json& v) {
+  void Take(const std::string& k, const PlainJson& v) {
     key_ = k;
     Hold(v);
     Commit();
@@ -218,7 +218,7 @@ class Salvage : public nlohmann::json_sax<Json> {
   }
 
  private:
-  bool Scalar(const Json& v) {
+  bool Scalar(const PlainJson& v) {
     if (depth_ == 0) {
       topKind = v.type_name();
       return true;
@@ -226,13 +226,13 @@ class Salvage : public nlohmann::json_sax<Json> {
     if (depth_ == 1) Hold(v);
     return true;
   }
-  bool Open(const Json& kind) {
+  bool Open(const PlainJson& kind) {
     if (depth_ == 0 && !kind.is_object()) topKind = kind.type_name();
     if (depth_ == 1) Hold(kind);
     ++depth_;
     return true;
   }
-  void Hold(const Json& v) {
+  void Hold(const PlainJson& v) {
     pending_ = true;
     value_ = v;
   }
@@ -241,7 +241,7 @@ class Salvage : public nlohmann::json_sax<Json> {
   int depth_ = 0;
   bool pending_ = false;
   std::string key_;
-  Json value_;
+  PlainJson value_;
 };
 
 void Salvage::Commit() {
@@ -308,8 +308,8 @@ void SalvageEntries(const std::string& b, Salvage& out) {
     std::string valueText = b.substr(valueStart, i - valueStart);
     ws();
     if (i >= n || (b[i] != ',' && b[i] != '}')) return;
-    Json key = Json::parse(keyText, nullptr, false);
-    Json value = Json::parse(valueText, nullptr, false);
+    PlainJson key = PlainJson::parse(keyText, nullptr, false);
+    PlainJson value = PlainJson::parse(valueText, nullptr, false);
     if (!key.is_string() || value.is_discarded()) return;
     out.Take(key.get<std::string>(), value);
     if (b[i] == '}') return;
@@ -406,7 +406,7 @@ void FilePrefStore::Load() {
     problem = "empty file";
   } else {
     Salvage sax;
-    Json::sax_parse(bytes, &sax, Json::input_format_t::json, true);
+    PlainJson::sax_parse(bytes, &sax, PlainJson::input_format_t::json, true);
     if (sax.failed && sax.topKind.empty()) {
       // Read again, entry by entry, trusting only complete ones.
       Salvage again;
@@ -473,10 +473,10 @@ bool FilePrefStore::Save() {
       // Something else took the file's place since it was read.
       step = target_ + " is not a regular file";
     } else {
-      Json doc = Json::object();  // std::map underneath: keys come out sorted
+      PlainJson doc = PlainJson::object();  // std::map underneath: keys come out sorted
       for (const auto& [k, v] : values_) doc[k] = v;
       // Replace rather than throw on keys that are not valid UTF-8.
-      std::string text = doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+      std::string text = doc.dump(2, ' ', false, PlainJson::error_handler_t::replace) + "\n";
 
       // O_EXCL | O_NOFOLLOW: the temporary file is always one we create.
       const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;

@@ -8,11 +8,6 @@
 
 namespace pf {
 
-namespace {
-inline b2Vec2 B(Vec2 v) { return {v.x, v.y}; }
-inline Vec2 V(b2Vec2 v) { return {v.x, v.y}; }
-}  // namespace
-
 // Box2D removes a body's joints with the body; this tells their components.
 struct JointGoodbye : b2DestructionListener {
   void SayGoodbye(b2Joint* j) override {

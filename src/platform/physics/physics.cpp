@@ -8,12 +8,11 @@
 #include <set>
 #include "platform/scene/engine.h"
 #include "platform/core/portable_math.h"
+#include "platform/physics/physics_internal.h"
 
 namespace pf {
 
 namespace {
-inline b2Vec2 B(Vec2 v) { return {v.x, v.y}; }
-inline Vec2 V(b2Vec2 v) { return {v.x, v.y}; }
 // Box2D asserts on degenerate polygons; refuse them here instead.
 bool SetPolygon(b2PolygonShape& shape, const b2Vec2* pts, int n) {
   if (n < 3) return false;

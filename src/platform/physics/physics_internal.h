@@ -15,4 +15,8 @@ struct PhysicsInternal {
 // The Box2D body of `rb`; null before it is built and after it is gone.
 inline b2Body* B2BodyOf(const Rigidbody2D& rb) { return PhysicsInternal::Body(rb); }
 
+// Our vectors and Box2D\'s.
+inline b2Vec2 B(Vec2 v) { return {v.x, v.y}; }
+inline Vec2 V(b2Vec2 v) { return {v.x, v.y}; }
+
 }  // namespace pf

@@ -6,7 +6,6 @@
 namespace pf {
 
 namespace {
-inline Vec2 V(b2Vec2 v) { return {v.x, v.y}; }
 
 void Bounds(WorldShape& s) {
   Vec2 lo = s.v[0], hi = s.v[0];

@@ -7,7 +7,7 @@ namespace pf {
 namespace {
 
 constexpr float kFringe = 1.0f;  // pixels of soft edge
-constexpr float kPi = 3.14159265358979f;
+constexpr float kPiF = 3.14159265358979f;
 
 float Cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
 float Dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
@@ -223,9 +223,9 @@ void MeshBuilder::Blob(Vec2 c, float r, uint32_t rgba) {
 void MeshBuilder::CirclePoints(Vec2 c, float r, float pixelScale, std::vector<Vec2>& out) {
   out.clear();
   float px = r * pixelScale;
-  int n = std::clamp(int(2 * kPi * px / 5.0f), 10, 72);
+  int n = std::clamp(int(2 * kPiF * px / 5.0f), 10, 72);
   for (int i = 0; i < n; ++i) {
-    float a = 2 * kPi * float(i) / float(n);
+    float a = 2 * kPiF * float(i) / float(n);
     out.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
   }
 }
@@ -242,9 +242,9 @@ void MeshBuilder::RoundedRectPoints(Vec2 c, Vec2 size, float radius, float pixel
   const Vec2 centres[4] = {{c.x + hw - r, c.y - hh + r}, {c.x + hw - r, c.y + hh - r},
                            {c.x - hw + r, c.y + hh - r}, {c.x - hw + r, c.y - hh + r}};
   for (int q = 0; q < 4; ++q) {
-    float a0 = -kPi * 0.5f + float(q) * kPi * 0.5f;
+    float a0 = -kPiF * 0.5f + float(q) * kPiF * 0.5f;
     for (int i = 0; i <= k; ++i) {
-      float a = a0 + kPi * 0.5f * float(i) / float(k);
+      float a = a0 + kPiF * 0.5f * float(i) / float(k);
       out.push_back({centres[q].x + r * std::cos(a), centres[q].y + r * std::sin(a)});
     }
   }
