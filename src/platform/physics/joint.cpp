@@ -21,7 +21,7 @@ JointGoodbye& Goodbye() {
   static JointGoodbye g;
   return g;
 }
-Rigidbody2D* BodyOf(GameObject& o) {
+Rigidbody2D* BodyOnOrAbove(GameObject& o) {
   if (Rigidbody2D* rb = o.attachedBody()) return rb;
   return o.GetComponentInParent<Rigidbody2D>();
 }
@@ -48,14 +48,14 @@ void Joint2D::Rebuild() {
   auto problem = [&](const std::string& what) {
     engine().log().Write("object \"" + self.PathName() + "\", " + typeName() + ": " + what);
   };
-  Rigidbody2D* mine = BodyOf(self);
+  Rigidbody2D* mine = BodyOnOrAbove(self);
   if (!mine || !B2BodyOf(*mine)) return problem("needs a body on its object or a parent");
   b2World* world = engine().physics().world();
   world->SetDestructionListener(&Goodbye());
   Ends ends{world, nullptr, B2BodyOf(*mine), {}, self.TransformPoint(anchor)};
   GameObject* other = connectedBody.get();
   if (other) {
-    Rigidbody2D* theirs = BodyOf(*other);
+    Rigidbody2D* theirs = BodyOnOrAbove(*other);
     if (!theirs || !B2BodyOf(*theirs)) return problem("connectedBody \"" + other->PathName() + "\" has no body");
     if (theirs == mine) return problem("connectedBody is its own body");
     ends.a = B2BodyOf(*theirs);

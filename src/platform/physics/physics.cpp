@@ -26,12 +26,6 @@ bool SetPolygon(b2PolygonShape& shape, const b2Vec2* pts, int n) {
   shape.Set(pts, n);
   return true;
 }
-inline Collider2D* ColliderOf(const b2Fixture* f) {
-  return reinterpret_cast<Collider2D*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
-}
-inline Rigidbody2D* BodyOf(const b2Body* b) {
-  return reinterpret_cast<Rigidbody2D*>(const_cast<b2Body*>(b)->GetUserData().pointer);
-}
 }  // namespace
 
 // Kinematic bodies moved by code travel to their target during the next step

@@ -19,4 +19,12 @@ inline b2Body* B2BodyOf(const Rigidbody2D& rb) { return PhysicsInternal::Body(rb
 inline b2Vec2 B(Vec2 v) { return {v.x, v.y}; }
 inline Vec2 V(b2Vec2 v) { return {v.x, v.y}; }
 
+// Our bodies and colliders behind Box2D's, through its user data.
+inline Rigidbody2D* BodyOf(const b2Body* b) {
+  return reinterpret_cast<Rigidbody2D*>(const_cast<b2Body*>(b)->GetUserData().pointer);
+}
+inline Collider2D* ColliderOf(const b2Fixture* f) {
+  return reinterpret_cast<Collider2D*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
+}
+
 }  // namespace pf

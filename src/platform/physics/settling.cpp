@@ -2,17 +2,12 @@
 #include <cmath>
 #include <iterator>
 #include "platform/physics/physics.h"
+#include "platform/physics/physics_internal.h"
 
 namespace pf {
 
 namespace {
 
-inline Rigidbody2D* BodyOf(const b2Body* b) {
-  return reinterpret_cast<Rigidbody2D*>(const_cast<b2Body*>(b)->GetUserData().pointer);
-}
-inline Collider2D* ColliderOf(const b2Fixture* f) {
-  return reinterpret_cast<Collider2D*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
-}
 inline std::pair<uintptr_t, uintptr_t> PairKey(const Collider2D* a, const Collider2D* b) {
   auto x = reinterpret_cast<uintptr_t>(a), y = reinterpret_cast<uintptr_t>(b);
   return x < y ? std::make_pair(x, y) : std::make_pair(y, x);
