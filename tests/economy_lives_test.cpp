@@ -68,7 +68,7 @@ TEST_F(EconomyLives, AStrandedPlayerPlaysAgainOnceALifeComesBack) {
   EXPECT_TRUE(Active("OutLifePanel"));
   EXPECT_FALSE(Active("LevelSelector"));
   EXPECT_EQ(TextOf("OutLifePanel/NextLifeText"), "NEXT LIFE 18:00");
-  EXPECT_EQ(TextOf("HomePanel/LifeTimerText"), "NEXT LIFE 18:00");
+  EXPECT_EQ(TextOf("HomePanel/LifeTimerText"), "") << "one timer: the panel's, not the home's through its shade";
   Tick(1079);
   EXPECT_EQ(TextOf("OutLifePanel/NextLifeText"), "NEXT LIFE 0:01");
   EXPECT_EQ(Pref("Life"), 0);
@@ -81,6 +81,7 @@ TEST_F(EconomyLives, AStrandedPlayerPlaysAgainOnceALifeComesBack) {
 
   Click("OutLifePanel/CloseButton");
   RunFor(0.5);
+  EXPECT_EQ(TextOf("HomePanel/LifeTimerText"), "NEXT LIFE 20:00") << "the panel closed: the home shows the wait";
   Click("HomePanel/PlayButton");
   engine->Step();
   ASSERT_TRUE(Active("LevelSelector"));

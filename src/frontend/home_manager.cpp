@@ -46,14 +46,15 @@ void HomeManager::ShowLifeTimer() {
   int32_t wait = RefillLives(engine());
   std::string label = NextLifeLabel(wait);
   if (auto* t = nextLifeText.get()) t->text = label;
-  if (auto* t = lifeTimerText.get()) t->text = wait > 0 ? label : "";
+  // The out-of-life panel shows the wait itself; the copy under the life
+  // button would read through the panel's shade as a second timer.
+  pf::GameObject* panel = outLifePanel.get();
+  bool panelOpen = panel && panel->activeSelf();
+  if (auto* t = lifeTimerText.get()) t->text = wait > 0 && !panelOpen ? label : "";
   // A life that came back while the out-of-life panel is open shows at once.
   int32_t life = engine().prefs().GetInt("Life");
   if (life != shownLife_) {
-    if (shownLife_ >= 0) {
-      pf::GameObject* panel = outLifePanel.get();
-      if (panel && panel->activeSelf()) UpdateLive(life);
-    }
+    if (shownLife_ >= 0 && panelOpen) UpdateLive(life);
     shownLife_ = life;
   }
 }
@@ -116,6 +117,7 @@ void HomeManager::ShowLevelPanel() {
 void HomeManager::ShowOutOfLife() {
   Open(outLifePanel);
   UpdateLive(engine().prefs().GetInt("Life"));
+  ShowLifeTimer();  // in this frame: one timer, the panel's
 }
 
 void HomeManager::ShowSettingPanel() { Open(settingPanel); }
