@@ -141,3 +141,28 @@ TEST(RenderPixels, ScreenshotKeyWritesTheFrameAtTwiceItsSize) {
   // Outlined labels differ at their edges by a pixel between the two sizes.
   EXPECT_LT(far, 80);
 }
+
+// A round never starts before the home screen's first run, so a level shot
+// starts from its values (200 coins, 3 lives), not from an empty store whose
+// HUD no player sees; --set and a started save still win.
+TEST(RenderPixels, LevelShotStartsFromAFirstRunSave) {
+  struct Case {
+    const char* name;
+    std::string args;
+    const char* save;  // the preference file before the shot; empty: none
+    int coins, lives;
+  } cases[] = {
+      {"fresh", "--level 1", "", 200, 3},
+      {"set", "--level 1 --set Life=0 --set Coin=40", "", 40, 0},
+      {"started save", "--level 1", R"({"Coin": 900, "LockLevel": 5, "Life": 1, "StartGame": 1})", 900, 1},
+  };
+  for (const Case& c : cases) {
+    TempFolder dir("render-first-run");
+    if (*c.save) std::ofstream(dir / "prefs.json") << c.save;
+    Shot(dir, c.args + " --time 0 --width 90 --height 160 --prefs " + Quote(dir / "prefs.json"), "start.png");
+    auto prefs = nlohmann::json::parse(ReadFile(dir / "prefs.json"), nullptr, false);
+    ASSERT_TRUE(prefs.is_object()) << c.name;
+    EXPECT_EQ(prefs.value("Coin", -1), c.coins) << c.name;
+    EXPECT_EQ(prefs.value("Life", -1), c.lives) << c.name;
+  }
+}

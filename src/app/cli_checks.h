@@ -45,8 +45,8 @@ inline bool ParseSets(const std::vector<std::string>& sets, std::map<std::string
 
 // What --set values are written over: a game already started (the first-run
 // values, in a store that has none), so `--set Life=0` means a player with no
-// lives rather than a first run that puts three back. Runs without --set
-// keep the true first run.
+// lives rather than a first run that puts three back. A shot of a round
+// starts from it too; other runs without --set keep the true first run.
 inline void StartedGameUnderSets(pf::Engine& engine) { FirstRunInit(engine); }
 
 }  // namespace pinfall

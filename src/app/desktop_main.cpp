@@ -115,7 +115,11 @@ bool RunDesktopCommand(const DesktopCommands& c, int& exitCode) {
       exitCode = 3;
       return true;
     }
-    if (!c.sets.empty()) s.beforeSets = StartedGameUnderSets;
+    // A level shot shows the HUD a player sees: a round always follows the
+    // home screen's first run, so start from its values (a scene before home
+    // keeps the true first run, unless --set asks for a started game).
+    bool playsRound = s.scene.empty() || s.scene == s.game.gameScene;
+    if (!c.sets.empty() || playsRound) s.beforeSets = StartedGameUnderSets;
     exitCode = pf::RunShot(s);
     return true;
   }
