@@ -362,6 +362,61 @@ TEST(RenderContent, StandInRulesAndFigurePosesReportTheirMistakes) {
   EXPECT_EQ(reg.StyleOfTag("Imp").bowSkins, std::vector<std::string>{"crossbow"});
 }
 
+// A particle effect's look, size and place come from the style's
+// "particleLooks" by the words of its name; without data only a look's own
+// name is drawn as that look. Broken rules are reported and left out.
+TEST(RenderContent, ParticleLooksComeFromTheStyleData) {
+  pf::Atlas atlas;
+  std::vector<std::string> problems;
+  pf::SpriteRegistry styled;
+  std::ifstream in(std::string(PINFALL_CONTENT_DIR) + "/art/style.json");
+  std::stringstream style;
+  style << in.rdbuf();
+  styled.LoadText(style.str(), "art/style.json", PINFALL_CONTENT_DIR, atlas, problems);
+  using L = pf::ParticleLook;
+  struct Case {
+    const char* name;
+    L look;      // with the game's style
+    float size;
+    float dy;
+    L bare;      // with no style data
+  } cases[] = {
+      {"fire", L::Fire, 1, -0.45f, L::Fire},       // a burning character, from its feet
+      {"flame", L::Fire, 0.6f, 0, L::Burst},       // the sword's small flame
+      {"toxic", L::Toxic, 1, 0, L::Toxic},
+      {"Smoke", L::Smoke, 1, 0, L::Smoke},
+      {"melt", L::Melt, 1, 0, L::Melt},
+      {"sparkle", L::Sparkle, 1, 0, L::Sparkle},
+      {"celebrate", L::Confetti, 1, 0, L::Burst},
+      {"glow", L::Burst, 1, 0, L::Burst},
+  };
+  pf::ParticleLooks none;
+  for (const Case& c : cases) {
+    pf::ParticleLookRule r = styled.particleLooks.Find(c.name);
+    EXPECT_EQ(int(r.look), int(c.look)) << c.name;
+    EXPECT_FLOAT_EQ(r.size, c.size) << c.name;
+    EXPECT_FLOAT_EQ(r.offset.y, c.dy) << c.name;
+    EXPECT_EQ(int(none.Find(c.name).look), int(c.bare)) << c.name;
+  }
+
+  pf::SpriteRegistry reg;
+  problems.clear();
+  reg.LoadText(R"({"particleLooks": [
+        {"words": ["ember"], "look": "fire", "size": 0.5},
+        {"words": ["ooze"], "look": "slime"},
+        {"look": "smoke"},
+        {"words": ["mist"], "look": "smoke", "size": 0}
+      ]})",
+               "art/style.json", PINFALL_CONTENT_DIR, atlas, problems);
+  EXPECT_EQ(problems, (std::vector<std::string>{
+                          "art/style.json: \"particleLooks\", rule 2, \"look\": unknown look \"slime\"",
+                          "art/style.json: \"particleLooks\", rule 3, \"words\": missing: the words of the name that pick this look",
+                          "art/style.json: \"particleLooks\", rule 4, \"size\": expected a size above 0",
+                      }));
+  EXPECT_FLOAT_EQ(reg.particleLooks.Find("ember_glow").size, 0.5f);
+  EXPECT_EQ(int(reg.particleLooks.Find("ooze").look), int(L::Burst)) << "a broken rule is left out";
+}
+
 // With a taller screen than the reference canvas the canvas is cut at the
 // sides; an anchored corner item stays on the screen, a centred one stays
 // centred.

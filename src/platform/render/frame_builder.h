@@ -106,10 +106,9 @@ class FrameBuilder {
   void DrawParticles(ParticleSystem& p);
 
  public:
-  // Effect looks by name ("fire", "flame", "sparkle", "smoke", "melt",
-  // "toxic", "celebrate"; anything else is a burst of light).
-  enum class ParticleLook { Fire, Sparkle, Smoke, Melt, Toxic, Confetti, Burst };
-  static ParticleLook LookOf(const std::string& look);
+  // Effect looks by name, as the style's "particleLooks" pick them.
+  using ParticleLook = pf::ParticleLook;
+  ParticleLook LookOf(const std::string& look) const { return sprites_.particleLooks.Find(look).look; }
 
  private:
   void DrawEffect(ParticleLook kind, const Affine2& m, float t, bool loop, uint32_t seed);

@@ -21,12 +21,6 @@ inline Color Lighten(Color c, float k) { return {c.r + (1 - c.r) * k, c.g + (1 -
 
 inline float Rand01(uint32_t seed) { return float(Hash(seed) & 0xFFFFFF) / float(0xFFFFFF); }
 
-inline bool Contains(const std::string& s, std::initializer_list<const char*> words) {
-  for (const char* w : words)
-    if (s.find(w) != std::string::npos) return true;
-  return false;
-}
-
 inline void RectPoints(Vec2 c, Vec2 size, std::vector<Vec2>& out) {
   float hw = size.x * 0.5f, hh = size.y * 0.5f;
   out = {{c.x - hw, c.y - hh}, {c.x + hw, c.y - hh}, {c.x + hw, c.y + hh}, {c.x - hw, c.y + hh}};

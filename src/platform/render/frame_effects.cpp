@@ -32,25 +32,13 @@ void FrameBuilder::DrawParticles(ParticleSystem& p) {
     return;
   }
   ++stats_.items;
-  ParticleLook kind = LookOf(p.look);
+  // The style places and sizes each look (a flame on a sword is smaller
+  // than a burning character, whose fire starts at its feet).
+  ParticleLookRule rule = sprites_.particleLooks.Find(p.look);
   float t = p.time();
   uint32_t seed = Hash(o.id().index * 2654435761u);
-  // A flame on a sword is smaller than a burning character.
-  float size = Contains(Lower(p.look), {"flame"}) ? 0.6f : 1.0f;
-  // A character's fire burns from its feet: its pivot is the body's middle.
-  Vec2 base = kind == ParticleLook::Fire && size == 1.0f ? Vec2{0, -0.45f} : Vec2{0, 0};
-  DrawEffect(kind, m * Affine2::Translate(base) * Affine2::Scale({size, size}), t, p.loop, seed);
-}
-
-FrameBuilder::ParticleLook FrameBuilder::LookOf(const std::string& name) {
-  std::string look = Lower(name);
-  if (Contains(look, {"toxic", "poison", "gas", "cloud"})) return ParticleLook::Toxic;
-  if (Contains(look, {"fire", "flame", "burn"})) return ParticleLook::Fire;
-  if (Contains(look, {"sparkle", "shine", "star", "glitter", "twinkle"})) return ParticleLook::Sparkle;
-  if (Contains(look, {"smoke", "puff", "steam", "dust"})) return ParticleLook::Smoke;
-  if (Contains(look, {"melt", "drip", "lava"})) return ParticleLook::Melt;
-  if (Contains(look, {"celebrat", "confetti", "win", "party"})) return ParticleLook::Confetti;
-  return ParticleLook::Burst;
+  float size = rule.size;
+  DrawEffect(rule.look, m * Affine2::Translate(rule.offset) * Affine2::Scale({size, size}), t, p.loop, seed);
 }
 
 // A deterministic spray per look, placed by the effect's time so it plays the

@@ -217,7 +217,8 @@ void SpriteRegistry::LoadText(const std::string& text, const std::string& file, 
     return;
   }
   static const std::set<std::string> known = {"sprites", "sortingLayers", "tags",     "layers",    "fallbackColors",
-                                              "liquids", "liquidSorting", "confettiOn", "standIns", "figurePoses"};
+                                              "liquids", "liquidSorting", "confettiOn", "standIns", "figurePoses",
+                                              "particleLooks"};
   for (auto it = j.begin(); it != j.end(); ++it)
     if (it.key().rfind("//", 0) != 0 && !known.count(it.key()))
       problems.push_back(file + ": unknown key \"" + it.key() + "\"");
@@ -237,6 +238,7 @@ void SpriteRegistry::LoadText(const std::string& text, const std::string& file, 
   if (auto it = j.find("layers"); it != j.end()) ReadLayers(*it, file, problems);
   if (auto it = j.find("standIns"); it != j.end()) standInStyle_.Read(*it, file + ": \"standIns\"", problems);
   if (auto it = j.find("figurePoses"); it != j.end()) figurePoses.Read(*it, file + ": \"figurePoses\"", problems);
+  if (auto it = j.find("particleLooks"); it != j.end()) particleLooks.Read(*it, file + ": \"particleLooks\"", problems);
   if (auto it = j.find("fallbackColors"); it != j.end()) {
     if (!it->is_object()) problems.push_back(file + ": \"fallbackColors\": expected {\"Tag\": colour}");
     else

@@ -114,6 +114,7 @@ class SpriteRegistry {
   std::string confettiOutcome;
   // The clip words of a rig-less figure's poses.
   FigurePoses figurePoses;
+  ParticleLooks particleLooks;
 
  private:
   bool ReadSprite(const Json& j, const std::string& file, const std::string& name, const std::string& contentDir,

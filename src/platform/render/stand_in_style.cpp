@@ -15,7 +15,37 @@ const std::map<std::string, StandIn> kLooks = {
     {"stone", StandIn::Stone}, {"cloud", StandIn::Cloud},     {"sword", StandIn::Sword},   {"gradient", StandIn::Gradient},
 };
 
+const std::map<std::string, ParticleLook> kParticleLooks = {
+    {"fire", ParticleLook::Fire}, {"sparkle", ParticleLook::Sparkle},   {"smoke", ParticleLook::Smoke},
+    {"melt", ParticleLook::Melt}, {"toxic", ParticleLook::Toxic}, {"confetti", ParticleLook::Confetti},
+    {"burst", ParticleLook::Burst},
+};
+
 bool IsComment(const std::string& key) { return key.rfind("//", 0) == 0; }
+
+bool ReadParticleRule(const Json& j, ParticleLookRule& r, std::string& key, std::string& error) {
+  if (!j.is_object()) return key.clear(), error = "expected an object", false;
+  bool haveWords = false, haveLook = false;
+  for (auto f = j.begin(); f != j.end(); ++f) {
+    key = f.key();
+    if (IsComment(key)) continue;
+    bool ok = true;
+    if (key == "words") ok = ReadLowerWords(*f, r.words, error), haveWords = ok;
+    else if (key == "size") ok = ReadValue(*f, r.size, error) && (r.size > 0 || (error = "expected a size above 0", false));
+    else if (key == "offset") ok = ReadValue(*f, r.offset, error);
+    else if (key == "look") {
+      std::string word;
+      ok = ReadValue(*f, word, error);
+      auto it = ok ? kParticleLooks.find(word) : kParticleLooks.end();
+      if (ok && it == kParticleLooks.end()) ok = false, error = "unknown look \"" + word + "\"";
+      if (ok) r.look = it->second, haveLook = true;
+    } else ok = false, error = "unknown key";
+    if (!ok) return false;
+  }
+  if (!haveWords) return key = "words", error = "missing: the words of the name that pick this look", false;
+  if (!haveLook) return key = "look", error = "missing", false;
+  return true;
+}
 
 bool ReadRule(const Json& j, StandInRule& r, std::string& key, std::string& error) {
   if (!j.is_object()) return key.clear(), error = "expected an object", false;
@@ -150,6 +180,30 @@ std::string StandInStyle::LabelOf(const std::vector<std::string>& words) const {
     out += s;
   }
   return out;
+}
+
+void ParticleLooks::Read(const Json& j, const std::string& where, std::vector<std::string>& problems) {
+  if (!j.is_array()) {
+    problems.push_back(where + ": expected a list of rules");
+    return;
+  }
+  rules.clear();
+  for (size_t i = 0; i < j.size(); ++i) {
+    ParticleLookRule r;
+    std::string key, err;
+    if (ReadParticleRule(j[i], r, key, err)) rules.push_back(std::move(r));
+    else
+      problems.push_back(where + ", rule " + std::to_string(i + 1) + (key.empty() ? "" : ", \"" + key + "\"") + ": " + err);
+  }
+}
+
+ParticleLookRule ParticleLooks::Find(const std::string& name) const {
+  std::string lower = Lower(name);
+  for (const ParticleLookRule& r : rules)
+    if (ClipMatches(lower, r.words)) return r;
+  ParticleLookRule own;
+  if (auto it = kParticleLooks.find(lower); it != kParticleLooks.end()) own.look = it->second;
+  return own;
 }
 
 void FigurePoses::Read(const Json& j, const std::string& where, std::vector<std::string>& problems) {

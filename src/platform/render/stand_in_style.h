@@ -1,9 +1,11 @@
-// The words behind stand-ins, read from the style data ("standIns" and
-// "figurePoses" in content/art/style.json): the look a sprite that no file
-// describes gets from the words of its name, what a stand-in button says,
-// and the pose a figure without a rig takes from its clip's name. The engine
+// The words behind stand-ins, read from the style data ("standIns",
+// "figurePoses" and "particleLooks" in content/art/style.json): the look a
+// sprite that no file describes gets from the words of its name, what a
+// stand-in button says, the pose a figure without a rig takes from its
+// clip's name, and the look of a particle effect by its name. The engine
 // itself names none of them; without the data every missing sprite is a
-// plain grey panel and every figure stands still.
+// plain grey panel, every figure stands still and an effect is drawn only
+// when it names a look of its own.
 #pragma once
 #include <map>
 #include <set>
@@ -70,6 +72,27 @@ struct StandInStyle {
 struct FigurePoses {
   std::vector<std::string> walk, die, win, attack;
   void Read(const Json& j, const std::string& where, std::vector<std::string>& problems);
+};
+
+// How the renderer draws a particle effect; the data names these.
+enum class ParticleLook { Fire, Sparkle, Smoke, Melt, Toxic, Confetti, Burst };
+
+// One rule of "particleLooks": the first whose words an effect's name holds
+// (as ClipMatches reads them) picks the look, drawn `size` times as large
+// and moved by `offset` effect units.
+struct ParticleLookRule {
+  std::vector<std::string> words;
+  ParticleLook look = ParticleLook::Burst;
+  float size = 1;
+  Vec2 offset{0, 0};
+};
+
+struct ParticleLooks {
+  std::vector<ParticleLookRule> rules;
+  void Read(const Json& j, const std::string& where, std::vector<std::string>& problems);
+  // The rule for an effect's name; without one, a name that is a look's own
+  // ("fire", "smoke", ...) is that look, anything else a burst.
+  ParticleLookRule Find(const std::string& name) const;
 };
 
 // Words of a lower-case sprite name: "ui/btn_level_locked" -> ui, btn, level, locked.
