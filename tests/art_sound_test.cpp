@@ -106,6 +106,40 @@ TEST(ArtSound, MusicLoopsWithoutAJump) {
   EXPECT_LE(std::fabs(s.front() - s.back()), biggest);
 }
 
+// A clip the bank lacks gets a placeholder picked by the words of its
+// name, from the file's "standIns" (the desktop backend synthesizes it).
+TEST(ArtSound, StandInSoundsComeFromTheData) {
+  pf::SoundBank bank = Bank();
+  using S = pf::StandInSound;
+  struct Case {
+    const char* clip;
+    S sound;
+  } cases[] = {
+      {"music/other_theme", S::Tune}, {"sfx/Level_Pass_2", S::Fanfare}, {"sfx/hero_dead", S::Fall},
+      {"sfx/coin_big", S::Chime},     {"sfx/rope_snap", S::Whoosh},     {"sfx/goblin_roar", S::Thud},
+      {"ui/tap2", S::Click},          {"sfx/zzz", S::Beep},
+  };
+  for (const Case& c : cases) EXPECT_EQ(int(bank.StandInFor(c.clip)), int(c.sound)) << c.clip;
+  EXPECT_EQ(int(pf::SoundBank().StandInFor("sfx/coin_big")), int(S::Beep)) << "no data: a beep";
+
+  struct Bad {
+    const char* text;
+    const char* expect;
+  } bad[] = {
+      {R"({"standIns": [{"words": ["a"], "sound": "boom"}]})", "\"standIns\" rule 1: \"sound\" must be one of"},
+      {R"({"standIns": [{"sound": "beep"}]})", "\"standIns\" rule 1: \"words\""},
+      {R"({"standIns": [{"words": ["a", 3], "sound": "beep"}]})", "\"words\" must be a non-empty list"},
+      {R"({"standIns": [{"words": ["a"], "sound": "beep", "pitch": 2}]})", "unknown key \"pitch\""},
+      {R"({"standIns": {"a": "beep"}})", "\"standIns\" must be a list"},
+  };
+  for (const Bad& c : bad) {
+    pf::SoundBank b;
+    std::string err;
+    EXPECT_FALSE(b.LoadText(c.text, "audio/test.json", &err)) << c.text;
+    EXPECT_NE(err.find(c.expect), std::string::npos) << err;
+  }
+}
+
 TEST(ArtSound, BadDataNamesFileSoundAndKey) {
   struct Case {
     const char* text;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <nlohmann/json.hpp>
+#include "platform/core/text_hash.h"
 
 namespace pf {
 
@@ -174,7 +175,7 @@ bool SoundBank::LoadText(const std::string& text, const std::string& file, std::
   PlainJson j = PlainJson::parse(text, nullptr, false, true);
   if (j.is_discarded() || !j.is_object()) return fail("not a JSON object");
   std::string err;
-  if (!Keys(j, {"sounds", "aliases"}, err)) return fail(err);
+  if (!Keys(j, {"sounds", "aliases", "standIns"}, err)) return fail(err);
   std::map<std::string, SynthSound> sounds;
   if (auto s = j.find("sounds"); s != j.end()) {
     if (!s->is_object()) return fail("\"sounds\" must be {\"name\": {...}}");
@@ -212,9 +213,44 @@ bool SoundBank::LoadText(const std::string& text, const std::string& file, std::
       aliases[it.key()] = it->get<std::string>();
     }
   }
+  std::vector<std::pair<std::vector<std::string>, StandInSound>> standIns;
+  if (auto r = j.find("standIns"); r != j.end()) {
+    static const std::map<std::string, StandInSound> kinds = {
+        {"beep", StandInSound::Beep},     {"tune", StandInSound::Tune},     {"fanfare", StandInSound::Fanfare},
+        {"fall", StandInSound::Fall},     {"chime", StandInSound::Chime},   {"whoosh", StandInSound::Whoosh},
+        {"thud", StandInSound::Thud},     {"click", StandInSound::Click}};
+    if (!r->is_array()) return fail("\"standIns\" must be a list of {\"words\": [...], \"sound\": ...}");
+    for (size_t i = 0; i < r->size(); ++i) {
+      const PlainJson& d = (*r)[i];
+      std::string where = "\"standIns\" rule " + std::to_string(i + 1) + ": ";
+      if (!d.is_object()) return fail(where + "expected {\"words\": [...], \"sound\": ...}");
+      if (!Keys(d, {"words", "sound"}, err)) return fail(where + err);
+      auto w = d.find("words");
+      std::vector<std::string> words;
+      if (w != d.end() && w->is_array())
+        for (auto& x : *w)
+          if (x.is_string() && !x.get<std::string>().empty()) words.push_back(Lower(x.get<std::string>()));
+      if (w == d.end() || !w->is_array() || w->empty() || words.size() != w->size())
+        return fail(where + "\"words\" must be a non-empty list of words");
+      auto k = d.find("sound");
+      auto kind = k != d.end() && k->is_string() ? kinds.find(k->get<std::string>()) : kinds.end();
+      if (kind == kinds.end())
+        return fail(where + "\"sound\" must be one of beep, tune, fanfare, fall, chime, whoosh, thud, click");
+      standIns.push_back({std::move(words), kind->second});
+    }
+  }
   for (auto& [k, v] : sounds) sounds_[k] = std::move(v);
   for (auto& [k, v] : aliases) aliases_[k] = v;
+  if (j.contains("standIns")) standIns_ = std::move(standIns);
   return true;
+}
+
+StandInSound SoundBank::StandInFor(const std::string& clip) const {
+  std::string name = Lower(clip);
+  for (auto& [words, kind] : standIns_)
+    for (auto& w : words)
+      if (name.find(w) != std::string::npos) return kind;
+  return StandInSound::Beep;
 }
 
 const SynthSound* SoundBank::Find(const std::string& clip) const {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pf {
@@ -38,6 +39,11 @@ struct SynthSound {
   std::vector<SynthLayer> layers;
 };
 
+// The placeholder a backend plays for a clip the bank has no sound for:
+// which one the clip's name picks is the file's "standIns" (a word anywhere
+// in the lower-case name); without a rule, a short beep.
+enum class StandInSound { Beep, Tune, Fanfare, Fall, Chime, Whoosh, Thud, Click };
+
 class SoundBank {
  public:
   static constexpr int kRate = 22050;
@@ -52,11 +58,14 @@ class SoundBank {
   // Samples in -1..1 at kRate; empty for an unknown name.
   std::vector<float> Render(const std::string& clip, bool* loops = nullptr) const;
   std::vector<int16_t> RenderPcm(const std::string& clip, bool* loops = nullptr) const;
+  // The placeholder of a clip that Has() not.
+  StandInSound StandInFor(const std::string& clip) const;
 
  private:
   const SynthSound* Find(const std::string& clip) const;
   std::map<std::string, SynthSound> sounds_;
   std::map<std::string, std::string> aliases_;
+  std::vector<std::pair<std::vector<std::string>, StandInSound>> standIns_;
 };
 
 }  // namespace pf

@@ -19,12 +19,6 @@ uint32_t NameHash(const std::string& s) {
   return h;
 }
 
-bool Has(const std::string& s, std::initializer_list<const char*> words) {
-  for (const char* w : words)
-    if (s.find(w) != std::string::npos) return true;
-  return false;
-}
-
 float NoteHz(int semitonesFromA4) { return 440.0f * std::pow(2.0f, float(semitonesFromA4) / 12.0f); }
 
 // Adds one note: a sine with a touch of its octave, a quick attack and an
@@ -41,12 +35,11 @@ void Note(std::vector<float>& out, float start, float length, float hz, float ga
 
 }  // namespace
 
-std::vector<int16_t> OpenAlAudio::Synthesize(const std::string& clip, bool& loops) {
-  std::string n = Lower(clip);
-  uint32_t h = NameHash(n);
+std::vector<int16_t> OpenAlAudio::Synthesize(StandInSound kind, const std::string& clip, bool& loops) {
+  uint32_t h = NameHash(Lower(clip));
   std::vector<float> s;
   loops = false;
-  if (Has(n, {"music", "bgm", "theme", "loop", "ambient"})) {
+  if (kind == StandInSound::Tune) {
     // Four seconds of a quiet pentatonic tune over a bass; it loops cleanly
     // because every note has faded by the end.
     loops = true;
@@ -59,16 +52,16 @@ std::vector<int16_t> OpenAlAudio::Synthesize(const std::string& clip, bool& loop
     }
     for (int b = 0; b < 4; ++b) Note(s, float(b), 0.95f, NoteHz(-33 + (b % 2 ? 5 : 0)), 0.22f, 2.5f);
     s.resize(size_t(4 * kRate));
-  } else if (Has(n, {"win", "pass", "clear", "victory", "success"})) {
+  } else if (kind == StandInSound::Fanfare) {
     int notes[4] = {3, 7, 10, 15};
     for (int i = 0; i < 4; ++i) Note(s, float(i) * 0.11f, 0.35f, NoteHz(notes[i]), 0.35f);
-  } else if (Has(n, {"fail", "lose", "over", "die", "death", "dead"})) {
+  } else if (kind == StandInSound::Fall) {
     int notes[3] = {-2, -5, -9};
     for (int i = 0; i < 3; ++i) Note(s, float(i) * 0.18f, 0.3f, NoteHz(notes[i] - 12), 0.4f, 4.0f);
-  } else if (Has(n, {"coin", "gold", "money", "buy"})) {
+  } else if (kind == StandInSound::Chime) {
     Note(s, 0.0f, 0.08f, NoteHz(14), 0.3f, 10.0f);
     Note(s, 0.07f, 0.25f, NoteHz(19), 0.3f, 8.0f);
-  } else if (Has(n, {"pin", "swipe", "slide", "pad", "rope", "cut"})) {
+  } else if (kind == StandInSound::Whoosh) {
     int len = int(0.16f * kRate);
     s.resize(size_t(len));
     float phase = 0;
@@ -77,7 +70,7 @@ std::vector<int16_t> OpenAlAudio::Synthesize(const std::string& clip, bool& loop
       phase += kTau * (900.0f - 3000.0f * t) / kRate;
       s[size_t(i)] = 0.35f * std::sin(phase) * std::exp(-14.0f * t);
     }
-  } else if (Has(n, {"rock", "stone", "hit", "attack", "sword", "goblin", "crush", "smash"})) {
+  } else if (kind == StandInSound::Thud) {
     int len = int(0.22f * kRate);
     s.resize(size_t(len));
     uint32_t x = h | 1;
@@ -89,7 +82,7 @@ std::vector<int16_t> OpenAlAudio::Synthesize(const std::string& clip, bool& loop
       float t = float(i) / kRate;
       s[size_t(i)] = 0.8f * lp * std::exp(-16.0f * t);
     }
-  } else if (Has(n, {"click", "button", "tap", "ui"})) {
+  } else if (kind == StandInSound::Click) {
     Note(s, 0.0f, 0.05f, 1500.0f, 0.25f, 60.0f);
   } else {
     Note(s, 0.0f, 0.2f, 330.0f + float(h % 500u), 0.3f, 12.0f);
@@ -134,7 +127,8 @@ uint32_t OpenAlAudio::BufferFor(const std::string& clip) {
   if (it != buffers_.end()) return it->second;
   bool loops = false;
   bool banked = bank_.Has(clip);
-  std::vector<int16_t> pcm = banked ? bank_.RenderPcm(clip, &loops) : Synthesize(clip, loops);
+  std::vector<int16_t> pcm =
+      banked ? bank_.RenderPcm(clip, &loops) : Synthesize(bank_.StandInFor(clip), clip, loops);
   ALuint b = 0;
   alGenBuffers(1, &b);
   alBufferData(b, AL_FORMAT_MONO16, pcm.data(), ALsizei(pcm.size() * sizeof(int16_t)),

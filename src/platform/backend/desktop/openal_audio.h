@@ -34,9 +34,10 @@ class OpenAlAudio : public AudioDevice {
   // Voices playing now (for tests and the log).
   int playingVoices() const;
 
-  // The placeholder sound of a clip name: 16-bit mono samples at kRate.
+  // A placeholder sound of the kind the bank picks for a clip it lacks
+  // (its name seeds the tune and the pitch): 16-bit mono samples at kRate.
   static constexpr int kRate = 22050;
-  static std::vector<int16_t> Synthesize(const std::string& clip, bool& loops);
+  static std::vector<int16_t> Synthesize(StandInSound kind, const std::string& clip, bool& loops);
 
  private:
   struct Voice {
