@@ -27,22 +27,36 @@ std::string Heap(int n) {
   return s + "]}";
 }
 
-int CountSettled(pf::GameObject* root, int n) {
-  int k = 0;
-  for (int i = 0; i < n; ++i) k += root->FindChild("G" + std::to_string(i))->GetComponent<pf::Rigidbody2D>()->settled();
-  return k;
-}
+// A heap of kGrains dropped on its pin and left to come to rest: every grain
+// settled, and where each one lies.
+struct SettledHeap : EngineFixture {
+  static constexpr int kGrains = 36;
+  void SetUp() override {
+    EngineFixture::SetUp();
+    root = Spawn(Heap(kGrains));
+    ASSERT_NE(root, nullptr);
+    engine->RunFor(2.0);
+    ASSERT_EQ(Settled(), kGrains);
+    for (int i = 0; i < kGrains; ++i) before[i] = Grain(i)->position();
+  }
+  pf::GameObject* Grain(int i) {
+    std::string name = "G";
+    name += std::to_string(i);  // not "G" + ...: GCC 12 warns (-Wrestrict) on that once inlined
+    return root->FindChild(name);
+  }
+  int Settled() {
+    int k = 0;
+    for (int i = 0; i < kGrains; ++i) k += Grain(i)->GetComponent<pf::Rigidbody2D>()->settled();
+    return k;
+  }
+  pf::GameObject* root = nullptr;
+  pf::Vec3 before[kGrains];
+};
 
 }  // namespace
 
-TEST_F(EngineFixture, HeapSettlesAndFallsAsOneWhenItsPinIsPulled) {
-  constexpr int kGrains = 36;
-  auto* root = Spawn(Heap(kGrains));
-  engine->RunFor(2.0);
-  EXPECT_EQ(CountSettled(root, kGrains), kGrains);
+TEST_F(SettledHeap, HeapSettlesAndFallsAsOneWhenItsPinIsPulled) {
   // Pull the pin out sideways, 0.15 a frame, as a swiped pin moves.
-  pf::Vec3 before[kGrains];
-  for (int i = 0; i < kGrains; ++i) before[i] = root->FindChild("G" + std::to_string(i))->position();
   auto* pin = root->FindChild("Pin");
   for (int i = 0; i < 40; ++i) {
     pin->SetPosition(pin->position() + pf::Vec3{0.15f, 0, 0});
@@ -50,20 +64,13 @@ TEST_F(EngineFixture, HeapSettlesAndFallsAsOneWhenItsPinIsPulled) {
   }
   engine->RunFor(1.5);
   // Every grain fell to the floor, none was left hanging where the pin was.
-  for (int i = 0; i < kGrains; ++i)
-    EXPECT_LT(root->FindChild("G" + std::to_string(i))->position().y, before[i].y - 2.0f) << i;
+  for (int i = 0; i < kGrains; ++i) EXPECT_LT(Grain(i)->position().y, before[i].y - 2.0f) << i;
   // And on the floor the heap settles again.
   engine->RunFor(2.0);
-  EXPECT_GT(CountSettled(root, kGrains), kGrains * 3 / 4);
+  EXPECT_GT(Settled(), kGrains * 3 / 4);
 }
 
-TEST_F(EngineFixture, SettledHeapGivesWayToADropAndHoldsWhatRestsOnIt) {
-  constexpr int kGrains = 36;
-  auto* root = Spawn(Heap(kGrains));
-  engine->RunFor(2.0);
-  ASSERT_EQ(CountSettled(root, kGrains), kGrains);
-  pf::Vec3 before[kGrains];
-  for (int i = 0; i < kGrains; ++i) before[i] = root->FindChild("G" + std::to_string(i))->position();
+TEST_F(SettledHeap, SettledHeapGivesWayToADropAndHoldsWhatRestsOnIt) {
   // A heavy ball dropped from high up onto the middle of the heap.
   pf::GameObject* ball = Spawn(R"({"name": "Ball", "position": [0.05, 3],
       "body": {"mass": 1}, "colliders": [{"shape": "circle", "radius": 0.25}],
@@ -71,15 +78,14 @@ TEST_F(EngineFixture, SettledHeapGivesWayToADropAndHoldsWhatRestsOnIt) {
   ASSERT_NE(ball, nullptr);
   engine->RunFor(3.0);
   int moved = 0;
-  for (int i = 0; i < kGrains; ++i)
-    moved += pf::Vec3::Distance(before[i], root->FindChild("G" + std::to_string(i))->position()) > 0.02f;
+  for (int i = 0; i < kGrains; ++i) moved += pf::Vec3::Distance(before[i], Grain(i)->position()) > 0.02f;
   EXPECT_GT(moved, 0);
   // It came to rest on the heap, not in it or under it.
   EXPECT_GT(ball->position().y, 0.5f);
   EXPECT_LT(std::abs(ball->GetComponent<pf::Rigidbody2D>()->velocity().y), 0.05f);
   // The struck grains settle again under it.
   engine->RunFor(2.0);
-  EXPECT_GT(CountSettled(root, kGrains), kGrains * 3 / 4);
+  EXPECT_GT(Settled(), kGrains * 3 / 4);
 }
 
 TEST_F(EngineFixture, SettledGrainFallsWhenItsSupportGoesAndTouchesBeginOnce) {
