@@ -22,6 +22,9 @@ supp="$PWD/tests/sanitizer/lsan.supp"
 export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1"
 export LSAN_OPTIONS="suppressions=$supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# The level plays on one seed here (the release build plays all five; the
+# soak below plays every level's scripts again with seed 1).
+export PINFALL_LEVEL_SEEDS=${PINFALL_LEVEL_SEEDS:-3}
 timed "tests" ctest --test-dir build-san --output-on-failure -j"$(nproc)"
 timed "soak" ./scripts/soak.sh build-san/pinfall "${SOAK_SCRIPTS:-150}" "$(nproc)"
 # A fixed seed and number of inputs: the gate gives the same answer on every

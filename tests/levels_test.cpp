@@ -1,5 +1,5 @@
 // Every level file present, played headless inside the game scene with seeds
-// 1 to 5: every level's solution script wins, its wrong-move script loses, and
+// 1 to 5 (PINFALL_LEVEL_SEEDS, below, names others): every level's solution script wins, its wrong-move script loses, and
 // the level left alone for 20 s never wins. A second group of checks reads each level as
 // it is created: the pieces the level type needs, names the input can tell
 // apart, floors and walls the hero's probes can see, nothing outside the
@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include "level_files.h"
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -62,7 +64,39 @@ struct Round {
 
 // Every level is played with each of these seeds: a level must not need
 // luck (where the coins of a heap land, how a pour settles) to work.
-constexpr uint64_t kSeeds[] = {1, 2, 3, 4, 5};
+// PINFALL_LEVEL_SEEDS (a comma-separated list) plays others: the checked
+// build runs one seed, as the release build has proved all five and the
+// sanitizers look for faults in the code, not luck in the levels.
+std::vector<uint64_t> LevelSeeds(std::string* error) {
+  const char* env = std::getenv("PINFALL_LEVEL_SEEDS");
+  if (!env) return {1, 2, 3, 4, 5};
+  std::vector<uint64_t> seeds;
+  std::stringstream in(env);
+  std::string item;
+  while (std::getline(in, item, ',')) {
+    size_t used = 0;
+    if (!item.empty() && std::isdigit(static_cast<unsigned char>(item[0]))) {
+      try {
+        seeds.push_back(std::stoull(item, &used));
+      } catch (...) {
+        used = 0;
+      }
+    }
+    if (used == 0 || used != item.size()) {
+      *error = "PINFALL_LEVEL_SEEDS=\"" + std::string(env) + "\": \"" + item + "\" is not a seed";
+      return {};
+    }
+  }
+  if (seeds.empty()) *error = "PINFALL_LEVEL_SEEDS is set but names no seed";
+  return seeds;
+}
+
+std::vector<uint64_t> Seeds() {
+  std::string error;
+  std::vector<uint64_t> seeds = LevelSeeds(&error);
+  EXPECT_FALSE(seeds.empty()) << error;
+  return seeds;
+}
 
 // One headless round of level `level` in "MainGame" with one seed.
 Round Play(int level, uint64_t seed, const std::string& scriptPath, double timeLimit, double after, bool snapshotAtEnd) {
@@ -131,7 +165,7 @@ class LevelsPlay : public ::testing::TestWithParam<int> {};
 
 TEST_P(LevelsPlay, SolutionWins) {
   const int n = GetParam();
-  for (uint64_t seed : kSeeds) {
+  for (uint64_t seed : Seeds()) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     // Three more seconds after the win: nothing may lose the round afterwards
     // (a coin rolling into lava, a goblin still walking).
@@ -146,7 +180,7 @@ TEST_P(LevelsPlay, SolutionWins) {
 
 TEST_P(LevelsPlay, WrongMoveLoses) {
   const int n = GetParam();
-  for (uint64_t seed : kSeeds) {
+  for (uint64_t seed : Seeds()) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     Round r = Play(n, seed, ScriptPath(n, "wrong"), 40, 0, false);
     ASSERT_TRUE(r.result.error.empty()) << r.result.error;
@@ -157,7 +191,7 @@ TEST_P(LevelsPlay, WrongMoveLoses) {
 
 TEST_P(LevelsPlay, UntouchedNeverWins) {
   const int n = GetParam();
-  for (uint64_t seed : kSeeds) {
+  for (uint64_t seed : Seeds()) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     Round r = Play(n, seed, "", 20, 0, true);
     ASSERT_TRUE(r.result.error.empty()) << r.result.error;
