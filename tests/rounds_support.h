@@ -89,7 +89,12 @@ inline void RegisterTypes() {
       .Operation("Lose", &RoundProbe::Lose);
 }
 
-inline std::string Fixture(const std::string& name) { return std::string(PINFALL_FIXTURE_DIR) + "/rounds/" + name; }
+inline std::string Fixture(const std::string& name) {
+  // One literal, then one append: gcc 12 at -O1 warns falsely about a
+  // temporary string's bounds in the longer chain of temporaries.
+  const std::string dir = PINFALL_FIXTURE_DIR "/rounds/";
+  return dir + name;
+}
 
 inline std::string ReadText(const std::string& path) {
   std::ifstream f(path);
