@@ -245,8 +245,11 @@ int RunPlay(const PlayOptions& options) {
   auto say = [](const std::string& line) { std::cout << line << std::endl; };
   MakeEngine(s, o.contentDir, dw, dh, o.seed, say);
   Engine& e = *s.engine;
-  say("pinfall: " + s.renderer.description() + ", video \"" + s.window.videoDriver() + "\"" +
-      (s.window.vsync() ? ", vsync" : ", no vsync: paced by the clock"));
+  // How frames are paced: --fixed-step never waits for the clock.
+  const char* pacing = s.window.vsync() ? (o.fixedStep ? ", vsync, fixed 1/60 s frames" : ", vsync")
+                                        : (o.fixedStep ? ", no vsync, fixed 1/60 s frames as fast as it can"
+                                                       : ", no vsync: paced by the clock");
+  say("pinfall: " + s.renderer.description() + ", video \"" + s.window.videoDriver() + "\"" + pacing);
 
   std::string prefsPath = o.prefsPath.empty() ? FilePrefStore::DefaultPath() : o.prefsPath;
   // Preference trouble goes to stderr as well as the log: a player's
