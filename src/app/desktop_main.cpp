@@ -57,7 +57,9 @@ std::shared_ptr<DesktopCommands> AddDesktopCommands(CLI::App& app, const std::st
   pf::ShotOptions& s = c->shotOpts;
   shot->add_option("--content", s.contentDir, "content folder")->check(CLI::ExistingDirectory);
   auto* scene = shot->add_option("--scene", s.scene, "a scene by name");
-  shot->add_option("--level", s.level, "level N in the game scene")->check(CLI::Range(1, 999))->excludes(scene);
+  shot->add_option("--level", s.level, "level N in the game scene, in a started game (first-run coins and lives)")
+      ->check(CLI::Range(1, 999))
+      ->excludes(scene);
   shot->add_option("--level-file", s.levelFile, "a level file from any path")->check(CLI::ExistingFile)->excludes(scene);
   shot->add_flag("--bare", s.bare, "the level alone, without the game scene");
   shot->add_option("--script", s.scriptPath, "input script")->check(CLI::ExistingFile);
