@@ -2,9 +2,12 @@
 // tessellating shapes, laying out text, sorting and batching), without any
 // GL driver: the heaviest render fixture, 400 liquid drops and the HUD of the
 // game scene. Goals: under 1 ms a frame on one core, at most 16 draw calls.
+// And level 50 as played, once its lava lake has set into a heap of stone
+// pieces: the most geometry of any level (the browser pays for it per frame).
 #include <benchmark/benchmark.h>
 #include <memory>
 #include "game/game.h"
+#include "platform/backend/headless/script_input.h"
 #include "platform/render/frame_builder.h"
 #include "platform/scene/camera.h"
 #include "platform/scene/engine.h"
@@ -71,6 +74,52 @@ void BM_BuildDrawList(benchmark::State& state) {
   state.SetLabel(s.engine->sceneName().empty() ? "level alone" : s.engine->sceneName());
 }
 BENCHMARK(BM_BuildDrawList)->Args({720, 1280})->Args({450, 800})->Args({1440, 2560})->Unit(benchmark::kMicrosecond);
+
+struct StoneLevel {
+  std::unique_ptr<pf::Engine> engine;
+  std::unique_ptr<pf::ScriptInput> input;
+  std::string problem;
+  StoneLevel() {
+    pinfall::RegisterAllTypes();
+    pf::EngineConfig cfg;
+    cfg.contentDir = PINFALL_CONTENT_DIR;
+    cfg.screenWidth = 450;
+    cfg.screenHeight = 800;
+    engine = std::make_unique<pf::Engine>(cfg);
+    pf::Engine& e = *engine;
+    std::optional<pf::InputScript> script =
+        pf::InputScript::Load(PINFALL_CONTENT_DIR "/levels/solutions/Level 50.solution", &problem);
+    if (!script) return;
+    input = std::make_unique<pf::ScriptInput>(e, *script);
+    e.SetInputSource(input.get());
+    e.prefs().SetInt("CurrentLevel", 50);
+    if (!e.LoadSceneNow("MainGame", &problem)) return;
+    e.RunFor(8.0);  // the water has met the lava; the heap of stone is down, the hero not yet home
+  }
+};
+
+void BM_BuildDrawListStoneLevel(benchmark::State& state) {
+  static StoneLevel s;
+  if (!s.problem.empty()) {
+    state.SkipWithError(s.problem.c_str());
+    return;
+  }
+  int w = int(state.range(0)), h = int(state.range(1));
+  pf::FrameBuilder builder;
+  builder.LoadResources(s.engine->config().contentDir, nullptr);
+  pf::DrawList list;
+  builder.Build(*s.engine, w, h, list);
+  for (auto _ : state) {
+    builder.Build(*s.engine, w, h, list);
+    benchmark::DoNotOptimize(list.vertices.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["drawCalls"] = double(list.drawCalls());
+  state.counters["items"] = double(builder.stats().items);
+  state.counters["vertices"] = double(builder.stats().vertices);
+  state.counters["triangles"] = double(list.indices.size() / 3);
+}
+BENCHMARK(BM_BuildDrawListStoneLevel)->Args({450, 800})->Args({720, 1280})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -6,6 +6,10 @@
 // PINFALL_BENCH=home or =level runs one of the two; PINFALL_DPR=N emulates a
 // phone of N device pixels per CSS pixel (default 3, a common phone's);
 // PINFALL_GL=llvmpipe draws with Mesa's llvmpipe instead of SwiftShader.
+// PINFALL_BENCH=ceiling measures the instrument instead of the game: a page
+// without a canvas, then one WebGL canvas of the game's drawing buffer with
+// the game's context settings, only cleared, then with full-screen quads
+// drawn over the clear, blended and opaque: what any game can reach here.
 "use strict";
 const fs = require("fs");
 const http = require("http");
@@ -50,9 +54,61 @@ function swipes() {
   return out;
 }
 
+// The instrument's own ceiling: ?quads=N&blend=0|1&gl=0|1.
+const CEILING = `<!doctype html><meta name="viewport" content="width=device-width, initial-scale=1">
+<style>html,body{margin:0;height:100%;overflow:hidden;background:#000}canvas{position:fixed;inset:0;width:100vw;height:100vh}</style>
+<canvas id="c"></canvas><script>
+const q = new URLSearchParams(location.search), quads = Number(q.get("quads") || 0);
+window.pinfall = { frame: 0, cost: { step: 0, build: 0, draw: 0 } };
+const c = document.getElementById("c");
+if (q.get("gl") === "0") { c.remove(); } else {
+  // The game's buffer: the CSS size times the pixel ratio within 720x1280's pixels.
+  const r = Math.max(Math.min(devicePixelRatio, Math.sqrt(720 * 1280 / (innerWidth * innerHeight))), 1);
+  c.width = Math.round(innerWidth * r); c.height = Math.round(innerHeight * r);
+}
+// What emscripten's EGL asks for the game: no alpha, depth, stencil or antialiasing.
+const g = q.get("gl") === "0" ? null : c.getContext("webgl", { alpha: false, depth: false, stencil: false, antialias: false });
+if (g) {
+  const sh = (t, src) => { const s = g.createShader(t); g.shaderSource(s, src); g.compileShader(s); return s; };
+  const p = g.createProgram(), tex = q.get("tex");
+  g.attachShader(p, sh(g.VERTEX_SHADER, (tex === "skip" ? "attribute vec2 a; varying vec2 uv; void main(){uv=vec2(-1.0); gl_Position" :
+    "attribute vec2 a; varying vec2 uv; void main(){uv=a*0.2+0.5; gl_Position") + "=vec4(a,0.,1.);}"));
+  // tex=1: each quad samples a 1024x1024 texture as the game's atlas is
+  // sampled (tex=mip: mipmapped, trilinear, as the atlas).
+  // tex=skip: the same shader, but the quads are solid and branch past the texture.
+  g.attachShader(p, sh(g.FRAGMENT_SHADER, tex ? "precision mediump float; uniform vec4 k; uniform sampler2D t; varying vec2 uv;" +
+    " void main(){ if (uv.x < 0.0) gl_FragColor=k; else gl_FragColor=k*texture2D(t,uv);}" : "precision mediump float; uniform vec4 k; void main(){gl_FragColor=k;}"));
+  g.linkProgram(p); g.useProgram(p);
+  g.bindBuffer(g.ARRAY_BUFFER, g.createBuffer());
+  g.bufferData(g.ARRAY_BUFFER, new Float32Array([-1,-1, 1,-1, -1,1, 1,1]), g.STATIC_DRAW);
+  g.enableVertexAttribArray(0); g.vertexAttribPointer(0, 2, g.FLOAT, false, 0, 0);
+  if (q.get("blend") !== "0") { g.enable(g.BLEND); g.blendFunc(g.SRC_ALPHA, g.ONE_MINUS_SRC_ALPHA); }
+  if (tex) {
+    g.bindTexture(g.TEXTURE_2D, g.createTexture());
+    const px = new Uint8Array(1024 * 1024 * 4);
+    for (let i = 0; i < px.length; i++) px[i] = (i * 37) & 255;
+    g.texImage2D(g.TEXTURE_2D, 0, g.RGBA, 1024, 1024, 0, g.RGBA, g.UNSIGNED_BYTE, px);
+    if (tex === "mip") { g.generateMipmap(g.TEXTURE_2D); g.texParameteri(g.TEXTURE_2D, g.TEXTURE_MIN_FILTER, g.LINEAR_MIPMAP_LINEAR); }
+    else g.texParameteri(g.TEXTURE_2D, g.TEXTURE_MIN_FILTER, g.LINEAR);
+  }
+  window.pinfall.attributes = JSON.stringify(g.getContextAttributes());
+  var k = g.getUniformLocation(p, "k");
+}
+const frame = () => {
+  if (g) {
+    g.clearColor(0.1, 0.2, 0.3, 1); g.clear(g.COLOR_BUFFER_BIT);
+    for (let i = 0; i < quads; i++) { g.uniform4f(k, 0.5, 0.4 + 0.1 * i, 0.2, 0.5); g.drawArrays(g.TRIANGLE_STRIP, 0, 4); }
+  }
+  window.pinfall.frame++;
+  requestAnimationFrame(frame);
+};
+requestAnimationFrame(frame);
+</script>`;
+
 async function main() {
   firstDownload();
   const server = http.createServer((req, res) => {
+    if (req.url.startsWith("/ceiling")) { res.writeHead(200, { "Content-Type": "text/html" }); return res.end(CEILING); }
     const rel = decodeURIComponent(new URL(req.url, "http://x").pathname).replace(/^\/+/, "") || "index.html";
     const file = path.join(site, rel);
     if (!file.startsWith(site + path.sep) || !fs.existsSync(file)) { res.writeHead(404); return res.end(); }
@@ -67,6 +123,7 @@ async function main() {
     ...devices["Pixel 7"], viewport: { width: 450, height: 800 }, deviceScaleFactor: dpr,
   });
   const page = context.pages()[0] || (await context.newPage());
+  page.on("pageerror", (e) => console.error(`page error: ${e.message}`));
   const cdp = await context.newCDPSession(page);
   const base = `http://127.0.0.1:${server.address().port}/`;
   const renderer = await page.evaluate(() => {
@@ -94,12 +151,13 @@ async function main() {
     }
     const n = Math.max(1, a[0] - first[0]);
     const ms = (i) => ((a[i] - first[i]) / n).toFixed(1);
-    work = `; the game's own work a frame: step ${ms(2)} ms, draw list ${ms(3)} ms, GL calls ${ms(4)} ms`;
+    if (process.env.PINFALL_BENCH !== "ceiling") work = `; the game's own work a frame: step ${ms(2)} ms, draw list ${ms(3)} ms, GL calls ${ms(4)} ms`;
     return fps;
   };
   // The drawing buffer the game chose for the page's size and pixel ratio.
   const canvas = () => page.evaluate(() => {
-    const c = document.getElementById("canvas");
+    const c = document.querySelector("canvas");
+    if (!c) return `no canvas at DPR ${window.devicePixelRatio}`;
     return `canvas ${c.width}x${c.height} for 450x800 CSS px at DPR ${window.devicePixelRatio}`;
   });
   const report = async (what, fps, extra) => console.log(`${what} at 450x800 in headless Chromium (${gl.name}), ${await canvas()}: ` +
@@ -108,6 +166,18 @@ async function main() {
       ` (goal 60, at least 50)${extra}${work}; ${os.cpus().length} cores`);
   const which = process.env.PINFALL_BENCH || "both";
   try {
+    if (which === "ceiling") {
+      const cases = [["no canvas", "gl=0"], ["cleared only", "quads=0"], ["1 blended quad", "quads=1"],
+        ["3 blended quads", "quads=3"], ["3 opaque quads", "quads=3&blend=0"],
+        ["3 blended textured quads", "quads=3&tex=1"], ["3 blended textured quads, trilinear", "quads=3&tex=mip"],
+        ["3 blended solid quads, the texture branched past", "quads=3&tex=skip"]];
+      for (const [what, query] of cases) {
+        await page.goto(`${base}ceiling?${query}`);
+        await page.waitForTimeout(1000);
+        await report(`ceiling, ${what},`, await measure(3), "");
+      }
+      return;
+    }
     if (which !== "level") {
       await page.goto(base + "?test");
       // The start scene ends with a test interstitial: closed as a player would.

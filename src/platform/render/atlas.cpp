@@ -8,15 +8,7 @@ namespace {
 constexpr int kPad = 2;  // texels between regions
 }
 
-Atlas::Atlas() : rgba_(size_t(kSize) * kSize * 4, 0) {
-  // A 16 x 16 white block: its middle stays white at every mipmap level a
-  // flat shape can be sampled at.
-  AtlasRegion w;
-  Allocate(16, 16, w);
-  std::vector<uint8_t> white(16 * 16 * 4, 255);
-  Put(w, white.data());
-  white_ = {(float(w.x) + 8.0f) / kSize, (float(w.y) + 8.0f) / kSize};
-}
+Atlas::Atlas() : rgba_(size_t(kSize) * kSize * 4, 0) {}
 
 bool Atlas::Allocate(int w, int h, AtlasRegion& out) {
   if (w <= 0 || h <= 0 || w + 2 * kPad > kSize || h + 2 * kPad > kSize) return false;

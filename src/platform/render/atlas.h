@@ -1,7 +1,7 @@
-// The one texture every batch draws from: a block of white texels for flat
-// shapes, the font's glyphs (white with coverage in alpha) and the sprites'
-// generated or loaded pictures. One texture keeps a frame's shapes, sprites
-// and text in the same draw call.
+// The one texture every batch draws from: the font's glyphs (white with
+// coverage in alpha) and the sprites' generated or loaded pictures. One
+// texture (flat shapes need none) keeps a frame's shapes, sprites and text
+// in the same draw call.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -29,13 +29,11 @@ class Atlas {
 
   const std::vector<uint8_t>& pixels() const { return rgba_; }
   uint32_t version() const { return version_; }  // changes whenever pixels change
-  Vec2 whiteUV() const { return white_; }
 
  private:
   std::vector<uint8_t> rgba_;
   uint32_t version_ = 1;
   int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
-  Vec2 white_{};
 };
 
 }  // namespace pf

@@ -11,12 +11,12 @@ namespace pf {
 
 struct Vertex {
   float x, y;    // target pixels
-  float u, v;    // atlas coordinates; for blobs -1..1 across the blob; for liquid surfaces u = liquid kind
+  float u, v;    // atlas coordinates (u < 0: a flat shape, no texture); for blobs -1..1 across the blob; for liquid surfaces u = liquid kind
   uint32_t rgba; // r in the low byte
 };
 
 enum class Pipeline : uint8_t {
-  Atlas,          // textured by the atlas (shapes use its white texels), alpha blended
+  Atlas,          // textured by the atlas (flat shapes are not), alpha blended
   Blobs,          // soft discs added into the liquid field
   LiquidSurface,  // the field thresholded into liquid bodies
 };

@@ -82,8 +82,8 @@ void FrameBuilder::Build(Engine& e, int width, int height, DrawList& out) {
   time_ = float(std::fmod(e.time(), 600.0));
   out.time = time_;
   stats_ = {};
+  keptUsed_ = 0;
   MeshBuilder mesh(out);
-  mesh.SetWhite(atlas_.whiteUV());
   engine_ = &e;
   out_ = &out;
   mesh_ = &mesh;
@@ -122,6 +122,23 @@ void FrameBuilder::Build(Engine& e, int width, int height, DrawList& out) {
   engine_ = nullptr;
 }
 
+FrameBuilder::Role FrameBuilder::RoleOf(const Component& c) {
+  const std::string* type = &c.typeName();
+  for (auto& [t, r] : roles_)
+    if (t == type) return r;
+  const Component* p = &c;
+  Role r = dynamic_cast<const ShapeRenderer*>(p)       ? Role::Shapes
+           : dynamic_cast<const SpriteRenderer*>(p)    ? Role::Sprite
+           : dynamic_cast<const SkeletonAnimation*>(p) ? Role::Character
+           : dynamic_cast<const ParticleSystem*>(p)    ? Role::Particles
+           : dynamic_cast<const LiquidDrop*>(p)        ? Role::Drop
+           : dynamic_cast<const Collider2D*>(p)        ? Role::Collider
+           : dynamic_cast<const Canvas*>(p)            ? Role::Canvas
+                                                        : Role::None;
+  roles_.push_back({type, r});
+  return r;
+}
+
 void FrameBuilder::GatherWorld(Engine& e) {
   items_.clear();
   legacyDrops_[0].clear();
@@ -133,30 +150,42 @@ void FrameBuilder::GatherWorld(Engine& e) {
     // One walk up: active in the hierarchy, and not on a canvas.
     for (const GameObject* g = &o; g; g = g->parent()) {
       if (!g->activeSelf()) return;
-      if (g->GetComponent<Canvas>()) return;
+      for (auto& up : g->components())
+        if (RoleOf(*up) == Role::Canvas) return;
     }
     bool drawn = false, drop = false, colliders = false;
     for (auto& up : o.components()) {
       Component* c = up.get();
-      if (auto* s = dynamic_cast<ShapeRenderer*>(c)) {
-        items_.push_back({Key(s->sortingLayer, s->sortingOrder, &o), seq, ItemKind::Shapes, s});
-        drawn = true;
-      } else if (auto* sr = dynamic_cast<SpriteRenderer*>(c)) {
-        items_.push_back({Key(sr->sortingLayer, sr->sortingOrder, &o), seq, ItemKind::Sprite, sr});
-        drawn = true;
-      } else if (auto* sk = dynamic_cast<SkeletonAnimation*>(c)) {
-        items_.push_back({Key("Default", 5), seq, ItemKind::Character, sk});
-        drawn = true;
-      } else if (auto* ps = dynamic_cast<ParticleSystem*>(c)) {
-        if (ps->isPlaying()) {
-          items_.push_back({Key("Default", 20), seq, ItemKind::Particles, ps});
-          // A toxic cloud is its drifting effect; no stand-in under it.
-          if (LookOf(ps->look) == ParticleLook::Toxic) drawn = true;
+      switch (RoleOf(*c)) {
+        case Role::Shapes: {
+          auto* s = static_cast<ShapeRenderer*>(c);
+          items_.push_back({Key(s->sortingLayer, s->sortingOrder, &o), seq, ItemKind::Shapes, s});
+          drawn = true;
+          break;
         }
-      } else if (dynamic_cast<LiquidDrop*>(c)) {
-        drop = true;
-      } else if (dynamic_cast<Collider2D*>(c)) {
-        colliders = true;
+        case Role::Sprite: {
+          auto* sr = static_cast<SpriteRenderer*>(c);
+          items_.push_back({Key(sr->sortingLayer, sr->sortingOrder, &o), seq, ItemKind::Sprite, sr});
+          drawn = true;
+          break;
+        }
+        case Role::Character:
+          items_.push_back({Key("Default", 5), seq, ItemKind::Character, static_cast<SkeletonAnimation*>(c)});
+          drawn = true;
+          break;
+        case Role::Particles: {
+          auto* ps = static_cast<ParticleSystem*>(c);
+          if (ps->isPlaying()) {
+            items_.push_back({Key("Default", 20), seq, ItemKind::Particles, ps});
+            // A toxic cloud is its drifting effect; no stand-in under it.
+            if (LookOf(ps->look) == ParticleLook::Toxic) drawn = true;
+          }
+          break;
+        }
+        case Role::Drop: drop = true; break;
+        case Role::Collider: colliders = true; break;
+        case Role::Canvas:
+        case Role::None: break;
       }
     }
     if (drawn || drop || !colliders || !settings_.fallbackShapes) return;

@@ -85,6 +85,12 @@ class FrameBuilder {
     void* ptr;
   };
 
+  // What a component is to the frame. Looked up by its type's name (one
+  // string per type, so its address will do) and worked out once per type:
+  // a frame meets every component of every object.
+  enum class Role : uint8_t { None, Shapes, Sprite, Character, Particles, Drop, Collider, Canvas };
+  Role RoleOf(const Component& c);
+
   void GatherWorld(Engine& e);
   void EmitLiquidField(Engine& e);
   void EmitItem(const Item& it);
@@ -95,6 +101,10 @@ class FrameBuilder {
   void Fill(const std::vector<Vec2>& local, const Affine2& m, Color c, bool convex = true);
   void Outline(const std::vector<Vec2>& local, const Affine2& m, Color c, float localWidth, bool closed = true);
   void DrawShape(const Shape& s, const Affine2& m, Color tint);
+  // A sprite's shapes; copies of one already drawn this frame at the same
+  // scale, turn and tint are stamped from it. `d` is the registry's: its
+  // address names the sprite for the frame.
+  void DrawShapes(const SpriteDef& d, const Affine2& m, Color tint);
   void DrawSprite(const SpriteDef& d, Vec2 size, Color tint, const Affine2& m, float fill, uint32_t seed,
                   bool label = false);
   void DrawStandIn(const SpriteDef& d, Vec2 size, Color tint, const Affine2& m, uint32_t seed, bool label);
@@ -126,6 +136,7 @@ class FrameBuilder {
   bool loaded_ = false;
   Log* log_ = nullptr;
   std::unordered_map<std::string, bool> unknownLayers_;  // said once each
+  std::vector<std::pair<const std::string*, Role>> roles_;
 
   // Per frame.
   Engine* engine_ = nullptr;
@@ -144,6 +155,15 @@ class FrameBuilder {
   Vec2 liquidLo_[2], liquidHi_[2];
   bool liquidAny_[2] = {false, false};
   std::vector<Vec2> scratch_, scratch2_, pixels_;
+  struct KeptShapes {
+    const SpriteDef* def = nullptr;
+    float a = 0, b = 0, c = 0, d = 0;  // the linear part it was drawn with
+    Vec2 at{};                         // ... and where
+    Color tint{};
+    MeshBuilder::Stamp stamp;
+  };
+  std::vector<KeptShapes> kept_;  // this frame's first kept[0, keptUsed_); storage reused between frames
+  size_t keptUsed_ = 0;
   std::vector<BoneTransform> bones_;
   // Rest alpha of images whose animator fades them (the fade also fades
   // their children).

@@ -80,6 +80,30 @@ void FrameBuilder::DrawShape(const Shape& s, const Affine2& m0, Color tint) {
   }
 }
 
+void FrameBuilder::DrawShapes(const SpriteDef& d, const Affine2& m, Color tint) {
+  auto same = [&](const KeptShapes& k) {
+    return k.def == &d && k.a == m.a && k.b == m.b && k.c == m.c && k.d == m.d && k.tint == tint;
+  };
+  for (size_t i = 0; i < keptUsed_; ++i)
+    if (same(kept_[i])) {
+      mesh_->Emit(kept_[i].stamp, {m.tx - kept_[i].at.x, m.ty - kept_[i].at.y});
+      return;
+    }
+  MeshBuilder::Mark mark = mesh_->mark();
+  for (auto& s : d.shapes) DrawShape(s, m, tint);
+  // A few dozen kinds a frame at most; beyond that each is drawn afresh.
+  constexpr size_t kMostKept = 48;
+  if (keptUsed_ >= kMostKept) return;
+  if (kept_.size() <= keptUsed_) kept_.emplace_back();
+  KeptShapes& k = kept_[keptUsed_];
+  if (!mesh_->KeepSince(mark, k.stamp)) return;
+  k.def = &d;
+  k.a = m.a, k.b = m.b, k.c = m.c, k.d = m.d;
+  k.at = {m.tx, m.ty};
+  k.tint = tint;
+  ++keptUsed_;
+}
+
 void FrameBuilder::DrawSprite(const SpriteDef& d, Vec2 size, Color tint, const Affine2& m, float fill, uint32_t seed,
                               bool label) {
   if (tint.a <= 0.002f || fill <= 0) return;
@@ -128,8 +152,7 @@ void FrameBuilder::DrawSprite(const SpriteDef& d, Vec2 size, Color tint, const A
     // watermark, so the label reads.
     bool under = d.contain && !label && mx <= mn * 1.6f && !d.shapes.empty();
     Color iconTint = under ? Alpha(tint, 0.3f) : tint;
-    if (!skipIcon)
-      for (auto& s : d.shapes) DrawShape(s, unit, iconTint);
+    if (!skipIcon) DrawShapes(d, unit, iconTint);
     if (showLabel) {
       float w = std::fabs(size.x), h = std::fabs(size.y);
       bool wide = d.contain && !d.shapes.empty() && w > h * 1.6f;

@@ -127,7 +127,7 @@ void FrameBuilder::TraverseUi(GameObject& o, const Canvas& canvas, float alpha, 
   }
   if (button && !drew) {
     // A bare button still shows where to press.
-    SpriteDef d = sprites_.Get("button", atlas_);
+    const SpriteDef& d = sprites_.Get("button", atlas_);
     DrawSprite(d, button->size, Mul(Alpha(Color{1, 1, 1, 1}, alpha), tintPress), m, 1, o.id().index);
     ++stats_.uiElements;
   }

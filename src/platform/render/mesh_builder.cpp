@@ -117,7 +117,7 @@ void MeshBuilder::Fringed(const Vec2* p, int n, uint32_t rgba, const std::vector
   Miters(pts_, ccw, true, normals_);
   int m = int(pts_.size());
   uint16_t base = Reserve(size_t(m) * 2);
-  Vec2 uv = white_;
+  Vec2 uv = kFlat;
   uint32_t clear = rgba & 0x00FFFFFFu;
   for (int i = 0; i < m; ++i) {
     V(pts_[size_t(i)] - normals_[size_t(i)] * (kFringe * 0.5f), uv, rgba);   // inner: 2i
@@ -182,20 +182,27 @@ void MeshBuilder::Stroke(const Vec2* p, int n, bool closed, float width, uint32_
   }
   Miters(pts_, true, closed, normals_);
   float inner = width * 0.5f - kFringe * 0.5f, outer = width * 0.5f + kFringe * 0.5f;
-  uint16_t base = Reserve(size_t(m) * 4);
+  // Across the line: fringe, core, fringe. A line no wider than the fringe
+  // has no core: one row down its middle instead of two on top of each other.
+  const int rows = inner > 0 ? 4 : 3;
+  uint16_t base = Reserve(size_t(m) * size_t(rows));
   uint32_t clear = rgba & 0x00FFFFFFu;
   for (int i = 0; i < m; ++i) {
     Vec2 q = pts_[size_t(i)], nn = normals_[size_t(i)];
-    V(q + nn * outer, white_, clear);
-    V(q + nn * inner, white_, rgba);
-    V(q - nn * inner, white_, rgba);
-    V(q - nn * outer, white_, clear);
+    V(q + nn * outer, kFlat, clear);
+    if (rows == 4) {
+      V(q + nn * inner, kFlat, rgba);
+      V(q - nn * inner, kFlat, rgba);
+    } else {
+      V(q, kFlat, rgba);
+    }
+    V(q - nn * outer, kFlat, clear);
   }
   int segs = closed ? m : m - 1;
   for (int s = 0; s < segs; ++s) {
     int i = s, j = (s + 1) % m;
-    for (int k = 0; k < 3; ++k) {
-      uint32_t a = base + 4 * i + k, b = base + 4 * i + k + 1, c = base + 4 * j + k + 1, d = base + 4 * j + k;
+    for (int k = 0; k + 1 < rows; ++k) {
+      uint32_t a = base + rows * i + k, b = base + rows * i + k + 1, c = base + rows * j + k + 1, d = base + rows * j + k;
       T(a, b, c);
       T(a, c, d);
     }
@@ -248,6 +255,48 @@ void MeshBuilder::RoundedRectPoints(Vec2 c, Vec2 size, float radius, float pixel
       out.push_back({centres[q].x + r * std::cos(a), centres[q].y + r * std::sin(a)});
     }
   }
+}
+
+bool MeshBuilder::KeepSince(const Mark& m, Stamp& out) const {
+  out.vertices.clear();
+  out.indices.clear();
+  if (list_.indices.size() == m.indices) return true;  // nothing drawn: nothing to stamp
+  // One command, the one open at the mark or one begun there.
+  const DrawCmd& cmd = list_.cmds.back();
+  bool same = list_.cmds.size() == m.cmds;
+  bool begun = list_.cmds.size() == m.cmds + 1 && cmd.firstIndex == m.indices && cmd.baseVertex == m.vertices;
+  if (!same && !begun) return false;
+  if (cmd.pass != pass_ || cmd.pipeline != pipeline_ || m.vertices < cmd.baseVertex) return false;
+  const uint32_t first = uint32_t(m.vertices - cmd.baseVertex);
+  out.vertices.assign(list_.vertices.begin() + long(m.vertices), list_.vertices.end());
+  out.indices.reserve(list_.indices.size() - m.indices);
+  for (size_t i = m.indices; i < list_.indices.size(); ++i) {
+    uint32_t k = list_.indices[i];
+    if (k < first || k - first >= out.vertices.size()) {  // refers to older geometry: not a stamp
+      out.vertices.clear();
+      out.indices.clear();
+      return false;
+    }
+    out.indices.push_back(uint16_t(k - first));
+  }
+  return true;
+}
+
+void MeshBuilder::Emit(const Stamp& s, Vec2 offset) {
+  if (s.indices.empty()) return;
+  uint16_t base = Reserve(s.vertices.size());
+  size_t v0 = list_.vertices.size(), i0 = list_.indices.size();
+  list_.vertices.resize(v0 + s.vertices.size());
+  list_.indices.resize(i0 + s.indices.size());
+  Vertex* vo = list_.vertices.data() + v0;
+  for (size_t i = 0; i < s.vertices.size(); ++i) {
+    vo[i] = s.vertices[i];
+    vo[i].x += offset.x;
+    vo[i].y += offset.y;
+  }
+  uint16_t* io = list_.indices.data() + i0;
+  for (size_t i = 0; i < s.indices.size(); ++i) io[i] = uint16_t(base + s.indices[i]);
+  list_.cmds.back().indexCount += uint32_t(s.indices.size());
 }
 
 void MeshBuilder::ClipSince(const Mark& m, Vec2 n, float d) {

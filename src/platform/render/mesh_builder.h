@@ -36,7 +36,6 @@ class MeshBuilder {
  public:
   explicit MeshBuilder(DrawList& list) : list_(list) {}
 
-  void SetWhite(Vec2 uv) { white_ = uv; }
   void Use(Pass pass, Pipeline pipeline) { pass_ = pass; pipeline_ = pipeline; }
 
   // Flat shapes, points in target pixels.
@@ -58,6 +57,19 @@ class MeshBuilder {
   Mark mark() const { return {list_.vertices.size(), list_.indices.size(), list_.cmds.size()}; }
   void ClipSince(const Mark& m, Vec2 n, float d);
 
+  // Geometry kept from one place and emitted again at others: many copies of
+  // the same small sprite (a heap of rock pieces) cost a copy each instead of
+  // a tessellation each.
+  struct Stamp {
+    std::vector<Vertex> vertices;
+    std::vector<uint16_t> indices;  // from the stamp's first vertex
+  };
+  // What was emitted since `mark`, when it lies in one command; false (and
+  // nothing kept) otherwise.
+  bool KeepSince(const Mark& m, Stamp& out) const;
+  // Emits a kept stamp moved by `offset` pixels, in the current pass and pipeline.
+  void Emit(const Stamp& s, Vec2 offset);
+
  private:
   // Room for `nv` more vertices in the current command; returns the index
   // the first of them will have.
@@ -74,7 +86,8 @@ class MeshBuilder {
   DrawList& list_;
   Pass pass_ = Pass::Screen;
   Pipeline pipeline_ = Pipeline::Atlas;
-  Vec2 white_{};
+  // Where flat shapes point into the atlas: nowhere (the shader skips the fetch).
+  static constexpr Vec2 kFlat{-1.0f, -1.0f};
   std::vector<Vec2> pts_, normals_;
   std::vector<int> tris_;
 };

@@ -28,7 +28,11 @@ uniform sampler2D u_atlas;
 varying vec2 v_uv;
 varying vec4 v_color;
 void main() {
-  gl_FragColor = v_color * texture2D(u_atlas, v_uv);
+  // Flat shapes carry u < 0: their colour alone, no texture fetch. Most of a
+  // frame is flat, and a software renderer (a browser without a GPU) pays
+  // for every filtered fetch.
+  if (v_uv.x < 0.0) gl_FragColor = v_color;
+  else gl_FragColor = v_color * texture2D(u_atlas, v_uv);
 }
 )";
 
