@@ -139,6 +139,126 @@ TEST(LiquidSolver, LightBodiesFloatAndHeavyOnesSink) {
   EXPECT_GT(surface, 1.2f);
 }
 
+namespace {
+
+// A pool 3 wide; `drops` of water poured in from a spawner 1.6 up.
+std::string Pool(int drops, const std::vector<std::string>& more) {
+  std::vector<std::string> parts = {Wall("Floor", 0, -0.25f, 3.5f, 0.5f), Wall("WallL", -1.75f, 2, 0.5f, 5),
+                                    Wall("WallR", 1.75f, 2, 0.5f, 5), Spawner("Water", kWater, -0.4f, 1.6f, drops)};
+  parts.insert(parts.end(), more.begin(), more.end());
+  return Level(parts);
+}
+std::string Body(const std::string& name, const std::string& instance, float x, float y) {
+  return R"({"name": ")" + name + R"(", "instance": ")" + instance + R"(", "position": [)" + std::to_string(x) + ", " +
+         std::to_string(y) + "]}";
+}
+// Where the water's top drops lie.
+float Surface(World& w) {
+  std::vector<float> ys;
+  for (pf::LiquidDrop* d : pf::LiquidDrops(w.engine())) ys.push_back(d->position().y);
+  std::sort(ys.begin(), ys.end());
+  return ys.empty() ? -1e9f : ys[ys.size() * 95 / 100];
+}
+pf::Rigidbody2D* BodyOf(World& w, const std::string& name) { return w.Get<pf::Rigidbody2D>(name); }
+
+}  // namespace
+
+TEST(LiquidSolver, FloodedBodiesFloatUpOrStayDownByDensityAndComeToRest) {
+  // A body lying on the floor of an empty pool when 300 drops of water
+  // (density 2) pour in over it, 3 deep.
+  struct Case {
+    const char* instance;
+    float y;
+    bool floats;
+  } cases[] = {{"templates/characters/Coin", 0.25f, true},    // 1.3
+               {"templates/characters/Chest", 0.42f, false},  // 2.5
+               {"templates/props/Weight", 0.47f, false}};     // 6.2
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.instance);
+    World w(Pool(300, {Body("Body", c.instance, 0.8f, c.y)}));
+    w.RunUntil(12);
+    const float surface = Surface(w), y = w.Find("Body")->position().y;
+    ASSERT_GT(surface, 3.0f);
+    if (c.floats) {
+      EXPECT_GT(y, surface - 0.1f) << "it rose to the surface";
+      EXPECT_LT(y, surface + 0.3f) << "and floats in it, not on it";
+    } else {
+      EXPECT_LT(y, c.y + 0.05f) << "it stays on the floor";
+    }
+    EXPECT_FALSE(BodyOf(w, "Body")->IsAwake()) << "at rest in a pool at rest, it sleeps";
+    EXPECT_LT(Fastest(w), 0.01f) << "the pool lies still around it";
+  }
+}
+
+TEST(LiquidSolver, BodiesDroppedIntoAPoolNeverComeBackUpHigherThanTheyFell) {
+  // Dropped from above the settled pool (surface about 3.2); the liquid may
+  // throw it back up a little, never near where it fell from.
+  struct Case {
+    const char* instance;
+    float from;
+  } cases[] = {{"templates/characters/Coin", 4.2f}, {"templates/characters/Coin", 7.5f},
+               {"templates/props/Weight", 4.5f}, {"templates/props/Weight", 7.5f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.instance) + " from " + std::to_string(c.from));
+    World w(Pool(300, {Body("Body", c.instance, 0, 20)}));
+    pf::GameObject* body = w.Find("Body");
+    w.RunUntil(6);
+    body->SetPosition({0, c.from, 0});
+    BodyOf(w, "Body")->SetVelocity({0, 0});
+    const float surface = Surface(w);
+    float low = 1e9f, bounce = -1e9f;
+    while (w.engine().time() < 14) {
+      w.engine().Step();
+      float y = body->position().y;
+      if (y < low) low = y, bounce = y;
+      bounce = std::max(bounce, y);
+    }
+    EXPECT_LT(low, surface) << "it went in";
+    EXPECT_LT(bounce - surface, 0.5f * (c.from - surface)) << "thrown back up from " << low;
+    EXPECT_FALSE(BodyOf(w, "Body")->IsAwake());
+  }
+}
+
+TEST(LiquidSolver, ABodyAsleepInAPoolWakesForAPourOrForLosingItsWater) {
+  // A coin floats asleep in a pool while drops rest all around it; then
+  // the pin goes: either the pool it floats in drains (the tank held by the
+  // pin), or that tank pours onto the pool below where it floats.
+  struct Case {
+    const char* name;
+    std::vector<std::string> parts;
+  } cases[] = {{"drained", {Body("Coin", "templates/characters/Coin", 0.6f, 0.4f)}},
+               {"poured onto", {Spawner("Low1", kWater, -1.2f, -3.0f, 80), Spawner("Low2", kWater, 1.2f, -3.0f, 80),
+                                Body("Coin", "templates/characters/Coin", 1.8f, -3.5f)}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pf::Json level = pf::Json::parse(HeldPool());
+    for (const std::string& part : c.parts) level["children"].push_back(pf::Json::parse(part));
+    World w(level.dump(), "at 10 swipe \"Pin 1\" left 0.3");
+    pf::Rigidbody2D* coin = BodyOf(w, "Coin");
+    double asleepSince = -1;
+    while (w.engine().time() < 9.95) {
+      w.engine().Step();
+      if (coin->IsAwake()) asleepSince = -1;
+      else if (asleepSince < 0) asleepSince = w.engine().time();
+    }
+    ASSERT_GE(asleepSince, 0) << "asleep before the pin goes";
+    EXPECT_LT(asleepSince, 9.0) << "and stays asleep with drops nudging it";
+    const float before = w.Find("Coin")->position().y;
+    bool woke = false;
+    while (w.engine().time() < 11.5) {
+      w.engine().Step();
+      woke = woke || coin->IsAwake();
+    }
+    EXPECT_TRUE(woke);
+    w.RunUntil(21);
+    const float after = w.Find("Coin")->position().y, surface = Surface(w);
+    EXPECT_GT(std::abs(after - before), 0.5f) << "it went with its water";
+    EXPECT_GT(after, surface - 0.1f);
+    EXPECT_LT(after, surface + 0.3f);
+    EXPECT_FALSE(coin->IsAwake()) << "and sleeps again";
+  }
+}
+
 TEST(LiquidSolver, WaterOnLavaMakesRockAndSmoke) {
   World w(Level({R"({"name": "Sound", "components": [{"type": "AudioSource"},
                    {"type": "SoundManager", "EffectsSource": {"ref": "Sound"}, "_rock": "rock"}]})",

@@ -203,6 +203,7 @@ void LiquidWorld::Collide(float dt) {
       Wet w;
       w.body = sh.body;
       w.object = sh.bodyObject;
+      w.heaped = TouchesLooseBody(*sh.body);
       wet_.push_back(w);
     }
     shapeWet_[s] = found;
@@ -334,15 +335,11 @@ void LiquidWorld::CollideOne(int index, float dt) {
       float d = ShapeDistance(sh, b, starts[c], &n);
       if (d >= r) continue;
       float depth = r - d;
+      // A light body gives way (liquid_bodies.cpp): the drop moves its
+      // share, the body takes the momentum of the rest.
       float share = 1;
-      if (sh.bodyType == BodyType::Dynamic && sh.body) {
-        // A light body gives way: the drop moves its share, the body takes
-        // the momentum of the rest.
-        float m = shapeBodies_[size_t(candidates_[c])].mass;
-        share = m / (m + p.mass);
-        Vec2 contact = b - n * r;
-        ApplyImpulseAt(*sh.body, n * (-depth * share * p.mass / dt), contact);
-      }
+      if (sh.bodyType == BodyType::Dynamic && sh.body)
+        share = PushBody(p, size_t(candidates_[c]), b - n * r, n, depth, pushed[c] <= 0, dt);
       b += n * (depth * share);
       pushed[c] += depth * share;
       normals[c] = n;
@@ -403,64 +400,13 @@ void LiquidWorld::CollideOne(int index, float dt) {
     if (std::find(shapeTouchNext_.begin() + ptrdiff_t(mine), shapeTouchNext_.end(), key) != shapeTouchNext_.end())
       continue;
     shapeTouchNext_.push_back(key);
-    if (int w = shapeWet_[size_t(candidates_[c])]; w >= 0) {
-      Wet& wt = wet_[size_t(w)];
-      wt.level = std::max(wt.level, b.y + r);
-      wt.density += p.density;
-      wt.velocity += (b - a) * (1.0f / dt);
-      ++wt.drops;
-    }
+    if (shapeWet_[size_t(candidates_[c])] >= 0) Wetting(p, size_t(candidates_[c]), b, a, n, dt);
     if (!was) begins_.push_back({ObjRef(&p.drop->gameObject()), ObjRef(&sh.collider->gameObject()), Ref<Collider2D>(sh.collider), false});
   }
   p.x = b;
 }
 
-void LiquidWorld::Buoyancy(float dt) {
-  // A wetted body is lifted by the liquid it displaces (its area below the
-  // level of the drops around it, found on a grid of points) and dragged
-  // towards the liquid's flow. The drops' pushes alone would carry it only
-  // as far as the liquid squeezes.
-  const Vec2 g = engine_.physics().gravity();
-  constexpr int kGrid = 6;
-  for (size_t k = 0; k < wet_.size(); ++k) {
-    Wet& wt = wet_[k];
-    if (wt.drops == 0) continue;
-    Vec2 lo{1e30f, 1e30f}, hi{-1e30f, -1e30f};
-    for (size_t s = 0; s < shapes_.size(); ++s)
-      if (shapeWet_[s] == int(k)) {
-        lo = {std::min(lo.x, shapes_[s].lo.x), std::min(lo.y, shapes_[s].lo.y)};
-        hi = {std::max(hi.x, shapes_[s].hi.x), std::max(hi.y, shapes_[s].hi.y)};
-      }
-    Vec2 cellSize = (hi - lo) / float(kGrid);
-    int inside = 0, below = 0;
-    Vec2 centroid;
-    for (int gx = 0; gx < kGrid; ++gx)
-      for (int gy = 0; gy < kGrid; ++gy) {
-        Vec2 pt = lo + Vec2{(float(gx) + 0.5f) * cellSize.x, (float(gy) + 0.5f) * cellSize.y};
-        bool in = false;
-        for (size_t s = 0; s < shapes_.size() && !in; ++s) {
-          if (shapeWet_[s] != int(k)) continue;
-          Vec2 n;
-          in = ShapeDistance(shapes_[s], pt, pt, &n) < 0;
-        }
-        if (!in) continue;
-        ++inside;
-        if (pt.y < wt.level) {
-          ++below;
-          centroid += pt;
-        }
-      }
-    if (below == 0) continue;
-    centroid = centroid / float(below);
-    float area = cellSize.x * cellSize.y * float(below);
-    float density = wt.density / float(wt.drops);
-    ApplyImpulseAt(*wt.body, g * (-density * area * dt), centroid);
-    BodyState st = ReadBodyState(*wt.body);
-    Vec2 flow = wt.velocity / float(wt.drops);
-    float share = std::min(1.0f, 3.0f * dt) * float(below) / float(std::max(1, inside));
-    ApplyImpulseAt(*wt.body, (flow - st.velocity) * (st.mass * share), st.center);
-  }
-}
+// Impact, Wetting and Buoyancy are in liquid_bodies.cpp.
 
 void LiquidWorld::Finish(float dt) {
   const float inv = 1.0f / dt;

@@ -167,17 +167,32 @@ class LiquidWorld final : public PhysicsCompanion {
     uint32_t visit = 0;
   } grid_;
   void BuildShapeGrid(Vec2 lo, Vec2 hi);
-  // Bodies the liquid wets this step, for their buoyancy and drag.
+  // Bodies the liquid wets this step, for their buoyancy and drag
+  // (liquid_bodies.cpp).
   struct Wet {
     Rigidbody2D* body = nullptr;
     ObjectId object;
-    float level = -1e30f;  // top of the highest touching drop
+    float level = -1e30f;  // top of the highest drop beside or under it
     float density = 0;     // sum over touching drops
+    float gravityScale = 0;  // sum over touching drops
     Vec2 velocity;         // sum over touching drops
     int drops = 0;
+    float top = -1e30f;    // top of the highest touching drop
+    bool heaped = false;   // touching another loose body
+  };
+  // What the liquid held a body up with in its last awake step: a body
+  // asleep in a pool wakes only when that changes.
+  struct Afloat {
+    Ref<Rigidbody2D> body;
+    ObjectId object;
+    Vec2 lift;
   };
   std::vector<Wet> wet_;
   std::vector<int> shapeWet_;  // per shape: its entry in wet_, -1 for none
+  std::vector<Afloat> afloat_, afloatNext_;
+  float PushBody(const Particle& p, size_t shape, Vec2 contact, Vec2 n, float depth, bool first, float dt);
+  void Impact(const Particle& p, size_t shape, Vec2 contact, Vec2 n, float dt);
+  void Wetting(const Particle& p, size_t shape, Vec2 at, Vec2 from, Vec2 n, float dt);
   void Buoyancy(float dt);
   // Contacts.
   std::vector<ShapeKey> shapeTouch_, shapeTouchNext_;

@@ -115,10 +115,35 @@ BodyState ReadBodyState(const Rigidbody2D& rb) {
   return s;
 }
 
-void ApplyImpulseAt(Rigidbody2D& rb, Vec2 impulse, Vec2 point) {
+void ApplyImpulseAt(Rigidbody2D& rb, Vec2 impulse, Vec2 point, bool wake) {
   b2Body* b = B2BodyOf(rb);
   if (!b || b->GetType() != b2_dynamicBody) return;
-  b->ApplyLinearImpulse({impulse.x, impulse.y}, {point.x, point.y}, true);
+  b->ApplyLinearImpulse({impulse.x, impulse.y}, {point.x, point.y}, wake);
+}
+
+void ApplyAngularImpulse(Rigidbody2D& rb, float impulse, bool wake) {
+  b2Body* b = B2BodyOf(rb);
+  if (!b || b->GetType() != b2_dynamicBody) return;
+  b->ApplyAngularImpulse(impulse, wake);
+}
+
+void ApplyForceAt(Rigidbody2D& rb, Vec2 force, Vec2 point, bool wake) {
+  b2Body* b = B2BodyOf(rb);
+  if (!b || b->GetType() != b2_dynamicBody) return;
+  b->ApplyForce({force.x, force.y}, {point.x, point.y}, wake);
+}
+
+void WakeBody(Rigidbody2D& rb) {
+  b2Body* b = B2BodyOf(rb);
+  if (b && b->GetType() == b2_dynamicBody) b->SetAwake(true);
+}
+
+bool TouchesLooseBody(const Rigidbody2D& rb) {
+  const b2Body* b = B2BodyOf(rb);
+  if (!b) return false;
+  for (const b2ContactEdge* e = b->GetContactList(); e; e = e->next)
+    if (e->contact->IsTouching() && e->other->GetType() == b2_dynamicBody) return true;
+  return false;
 }
 
 }  // namespace pf

@@ -48,6 +48,15 @@ struct BodyState {
 void QueryWorldShapes(Physics& physics, Vec2 lo, Vec2 hi, std::vector<WorldShape>& out);
 BodyState ReadBodyState(const Rigidbody2D& body);
 // An impulse at a world point: changes the body's velocity and spin at once.
-void ApplyImpulseAt(Rigidbody2D& body, Vec2 impulse, Vec2 point);
+// A sleeping body takes it only with `wake` (and then wakes).
+void ApplyImpulseAt(Rigidbody2D& body, Vec2 impulse, Vec2 point, bool wake = true);
+void ApplyAngularImpulse(Rigidbody2D& body, float impulse, bool wake = true);
+// A force at a world point, integrated with gravity over the next step: what
+// holds a body still (a lift against its weight) leaves it still enough to
+// sleep, where an impulse after the step would not.
+void ApplyForceAt(Rigidbody2D& body, Vec2 force, Vec2 point, bool wake = true);
+void WakeBody(Rigidbody2D& body);
+// Whether the body touches another dynamic body.
+bool TouchesLooseBody(const Rigidbody2D& body);
 
 }  // namespace pf
