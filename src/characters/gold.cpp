@@ -20,13 +20,16 @@ void Gold::Update() {
   // The chest looks from its bottom half, a coin from its centre.
   if (self.CompareTag("Chest")) origin.y -= 0.5f;
   pf::Physics& physics = engine().physics();
-  _hitGround = physics.Raycast(origin, {0, -1}, 1, pf::LayerMask::Of({"Static"}));
+  // Level geometry first; rock (hardened lava, a boulder) is ground too,
+  // though it is not level geometry: it counts when it lies nearer than what
+  // the first probe found. Both probes share one walk of the world.
+  static const pf::LayerMask kProbes[2] = {pf::LayerMask::Of({"Static"}), pf::LayerMask::Of({"Default"})};
+  pf::RaycastHit hits[2];
+  physics.Raycast(origin, {0, -1}, 1, std::span(kProbes, isGround ? 1 : 2), hits);
+  _hitGround = hits[0];
   if (pf::GameObject* o = _hitGround.gameObject(); o && o->CompareTag("Ground")) isGround = true;
   if (isGround) return;
-  // Rock (hardened lava, a boulder) is ground too, though it is not level
-  // geometry: it counts when it lies nearer than what the first probe found.
-  static const pf::LayerMask kLoose = pf::LayerMask::Of({"Default"});
-  pf::RaycastHit rock = physics.Raycast(origin, {0, -1}, 1, kLoose);
+  const pf::RaycastHit& rock = hits[1];
   pf::GameObject* r = rock.gameObject();
   if (r && r->CompareTag("Rock") && (!_hitGround || rock.distance < _hitGround.distance)) isGround = true;
 }

@@ -346,60 +346,7 @@ bool Physics::GetIgnoreLayerCollision(int a, int b) const {
   return !((collides_[a] >> b) & 1u);
 }
 
-Collider2D* Physics::OverlapPoint(Vec2 p, LayerMask layers) {
-  struct Q : b2QueryCallback {
-    b2Vec2 p; LayerMask m; Collider2D* found = nullptr;
-    bool ReportFixture(b2Fixture* f) override {
-      Collider2D* c = ColliderOf(f);
-      if (!c || !m.Has(c->gameObject().layer())) return true;
-      if (!f->TestPoint(p)) return true;
-      found = c;
-      return false;
-    }
-  } q;
-  q.p = B(p);
-  q.m = layers;
-  b2AABB box;
-  box.lowerBound = q.p - b2Vec2(1e-4f, 1e-4f);
-  box.upperBound = q.p + b2Vec2(1e-4f, 1e-4f);
-  world_->QueryAABB(&q, box);
-  return q.found;
-}
-
-RaycastHit Physics::Raycast(Vec2 origin, Vec2 dir, float distance, LayerMask layers) {
-  RaycastHit hit;
-  Vec2 d = dir.Normalized();
-  if (Collider2D* inside = OverlapPoint(origin, layers)) {
-    hit.collider = inside;
-    hit.object = &inside->gameObject();
-    hit.point = origin;
-    hit.normal = -d;
-    hit.distance = 0;
-    return hit;
-  }
-  if (d.x == 0 && d.y == 0) return hit;
-  struct R : b2RayCastCallback {
-    LayerMask m; Collider2D* found = nullptr; b2Vec2 point, normal; float fraction = 1;
-    float ReportFixture(b2Fixture* f, const b2Vec2& p, const b2Vec2& n, float fr) override {
-      Collider2D* c = ColliderOf(f);
-      if (!c || !m.Has(c->gameObject().layer())) return -1;  // ignore, keep going
-      found = c; point = p; normal = n; fraction = fr;
-      return fr;  // clip to the closest so far
-    }
-  } r;
-  r.m = layers;
-  if (distance <= 0) return hit;
-  b2Vec2 p1 = B(origin), p2 = B(origin + d * distance);
-  world_->RayCast(&r, p1, p2);
-  if (r.found) {
-    hit.collider = r.found;
-    hit.object = &r.found->gameObject();
-    hit.point = V(r.point);
-    hit.normal = V(r.normal);
-    hit.distance = r.fraction * distance;
-  }
-  return hit;
-}
+// OverlapPoint and the ray casts are in physics_queries.cpp.
 
 // ---------------------------------------------------------------------------
 // Rigidbody2D

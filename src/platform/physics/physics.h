@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 #include "platform/core/math.h"
@@ -179,6 +180,11 @@ class Physics {
   // is hit at distance 0.
   RaycastHit Raycast(Vec2 origin, Vec2 direction, float distance, LayerMask layers);
   Collider2D* OverlapPoint(Vec2 point, LayerMask layers);
+  // The same for several masks at once (up to eight), in one walk of the
+  // world: hits[k] is what Raycast would find for masks[k].
+  void Raycast(Vec2 origin, Vec2 direction, float distance, std::span<const LayerMask> masks,
+               std::span<RaycastHit> hits);
+  void OverlapPoint(Vec2 point, std::span<const LayerMask> masks, std::span<Collider2D*> found);
 
   // Collision switches between two layers. They belong to the whole run of
   // the app and act on existing contacts at once.
