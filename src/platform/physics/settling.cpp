@@ -84,6 +84,12 @@ void Settling::Settle(Rigidbody2D& rb) {
   rb.settledTouches_.clear();
   Remember(b, &rb.settledTouches_);
   b->SetType(b2_staticBody);
+  // Its proxies are remade tight: a grain that fell fast still has the
+  // long box the broad phase gave it for the fall, and as ground that box
+  // would pair it with every neighbour (a contact and a time of impact to
+  // compute each step) and put it in the path of every ray.
+  b->SetEnabled(false);
+  b->SetEnabled(true);
   rb.settled_ = true;
   rb.stillTime_ = 0;
 }
