@@ -75,3 +75,21 @@ TEST(RenderWindow, MouseAndTouchPressButtons) {
     EXPECT_GT(png.Count(100, 70, 350, 108, White), 400) << press;
   }
 }
+
+// A level file played straight away starts as a player's round does, after
+// the home screen's first run: 200 coins and three lives, so no wait for a
+// life begins in a fresh save.
+TEST(RenderWindow, LevelFileStartsInAStartedGame) {
+  std::string why;
+  if (!Ready(why)) GTEST_SKIP() << why;
+  TempFolder dir("render-window-level");
+  std::string cmd = "ALSOFT_DRIVERS=null xvfb-run -a -s '-screen 0 720x1280x24' " + std::string(PINFALL_EXE) +
+                    " play --prefs " + Quote(dir / "prefs.json") + " --level-file " +
+                    Quote(std::string(PINFALL_FIXTURE_DIR) + "/characters/walk_to_coin.json") +
+                    " --time-limit 0.5 --fixed-step --no-ads > " + Quote(dir / "out.txt") + " 2>&1";
+  EXPECT_EQ(Shell(cmd), 0) << ReadFile(dir / "out.txt");
+  std::string prefs = ReadFile(dir / "prefs.json");
+  EXPECT_NE(prefs.find("\"Coin\": 200"), std::string::npos) << prefs;
+  EXPECT_NE(prefs.find("\"Life\": 3"), std::string::npos) << prefs;
+  EXPECT_EQ(prefs.find("NextLifeTime"), std::string::npos) << prefs;
+}

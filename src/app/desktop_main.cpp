@@ -106,6 +106,10 @@ bool RunDesktopCommand(const DesktopCommands& c, int& exitCode) {
       exitCode = 3;
       return true;
     }
+    // A level file goes straight to a round: as in a shot, the player has
+    // been through the home screen's first run (a save of their own keeps
+    // its values).
+    if (!p.levelFile.empty()) p.beforeStart = StartedGameUnderSets;
     exitCode = pf::RunPlay(p);
     return true;
   }

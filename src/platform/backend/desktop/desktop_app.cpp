@@ -259,6 +259,7 @@ int RunPlay(const PlayOptions& options) {
     e.log().Write(l);
   });
   e.SetPrefs(s.prefs.get());
+  if (o.beforeStart) o.beforeStart(e);
   e.SetClock(&s.systemClock);
   s.audio = std::make_unique<OpenAlAudio>([&e](const std::string& l) { e.log().Write(l); });
   s.audio->LoadSounds(o.contentDir);

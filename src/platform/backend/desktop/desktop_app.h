@@ -18,6 +18,9 @@ struct PlayOptions {
   std::string prefsPath;          // empty: the default preference file
   std::string scene;              // the first scene; empty: game.startScene
   std::string levelFile;          // instead: this level file, played in the game scene
+  // Called once the preference file is open, before the first scene: the
+  // app lays out a started game there when the run goes straight to a round.
+  std::function<void(Engine&)> beforeStart;
   int width = 450, height = 800;  // window size, portrait
   uint64_t seed = 1;
   bool vsync = true;
@@ -43,8 +46,9 @@ struct PlayOptions {
   bool stats = false;       // frames per second and draw calls on the log every 5 s
 };
 
-// 0 when the player leaves (or a test's goal is met), 2 at a time limit,
-// 3 when the game cannot start.
+// 0 when the player leaves, a test's goal is met or the time limit of a run
+// without one passes; 2 when the time limit comes before the --until-scene
+// scene; 3 when the game cannot start.
 int RunPlay(const PlayOptions& options);
 
 struct ShotOptions {
