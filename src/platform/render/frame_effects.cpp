@@ -34,7 +34,7 @@ void FrameBuilder::DrawParticles(ParticleSystem& p) {
   ++stats_.items;
   // The style places and sizes each look (a flame on a sword is smaller
   // than a burning character, whose fire starts at its feet).
-  ParticleLookRule rule = sprites_.particleLooks.Find(p.look);
+  const ParticleLookRule& rule = sprites_.particleLooks.Find(p.look);
   float t = p.time();
   uint32_t seed = Hash(o.id().index * 2654435761u);
   float size = rule.size;

@@ -197,13 +197,18 @@ void ParticleLooks::Read(const Json& j, const std::string& where, std::vector<st
   }
 }
 
-ParticleLookRule ParticleLooks::Find(const std::string& name) const {
+const ParticleLookRule& ParticleLooks::Find(const std::string& name) const {
   std::string lower = Lower(name);
   for (const ParticleLookRule& r : rules)
     if (ClipMatches(lower, r.words)) return r;
-  ParticleLookRule own;
-  if (auto it = kParticleLooks.find(lower); it != kParticleLooks.end()) own.look = it->second;
-  return own;
+  // Asked for every effect in every frame: the plain rules are made once.
+  static const std::map<ParticleLook, ParticleLookRule> plain = [] {
+    std::map<ParticleLook, ParticleLookRule> m;
+    for (auto& [word, look] : kParticleLooks) m[look].look = look;
+    return m;
+  }();
+  auto it = kParticleLooks.find(lower);
+  return plain.at(it != kParticleLooks.end() ? it->second : ParticleLook::Burst);
 }
 
 void FigurePoses::Read(const Json& j, const std::string& where, std::vector<std::string>& problems) {

@@ -92,7 +92,7 @@ struct ParticleLooks {
   void Read(const Json& j, const std::string& where, std::vector<std::string>& problems);
   // The rule for an effect's name; without one, a name that is a look's own
   // ("fire", "smoke", ...) is that look, anything else a burst.
-  ParticleLookRule Find(const std::string& name) const;
+  const ParticleLookRule& Find(const std::string& name) const;
 };
 
 // Words of a lower-case sprite name: "ui/btn_level_locked" -> ui, btn, level, locked.
