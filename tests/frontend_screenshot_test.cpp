@@ -7,24 +7,33 @@
 #include "platform/capture/screen_capture.h"
 #include "platform/core/prefs.h"
 #include "tools/screenshot.h"
+#include <stb/stb_image.h>  // implemented once in the engine (sprite files)
 
 namespace {
 
 using namespace frontendtest;
 namespace fs = std::filesystem;
 
-// A renderer that hands out a plain picture of the requested size.
+// A picture whose every byte tells where it is.
+pf::Picture Pattern(int w, int h) {
+  pf::Picture p{w, h, {}};
+  p.rgba.resize(size_t(w) * size_t(h) * 4);
+  for (size_t i = 0; i < p.rgba.size(); ++i) p.rgba[i] = uint8_t((i * 7 + i / 4 / size_t(w) * 13) & 0xFF);
+  return p;
+}
+
+// A renderer that hands out a patterned picture of the requested size.
 class FakeRenderer : public pf::ScreenCapture {
  public:
   FakeRenderer(pf::Engine& e) : engine_(e) {}
   bool ReadFrame(int factor, pf::Picture& out, std::string*) override {
     ++reads;
-    out.width = engine_.screenWidth() * factor;
-    out.height = engine_.screenHeight() * factor;
-    out.rgba.assign(size_t(out.width) * size_t(out.height) * 4, 0x80);
+    out = Pattern(engine_.screenWidth() * factor, engine_.screenHeight() * factor);
+    last = out;
     return true;
   }
   int reads = 0;
+  pf::Picture last;
 
  private:
   pf::Engine& engine_;
@@ -95,8 +104,53 @@ TEST_F(FrontendScreenshot, RendererPixelsAreWrittenAsPngAtTwiceTheScreenSize) {
   EXPECT_EQ(BE32(png, 16), 12u);
   EXPECT_EQ(BE32(png, 20), 8u);
   EXPECT_EQ(png.substr(png.size() - 8, 4), "IEND");
-  // 8 rows of a filter byte and 12 pixels, stored, behind the zlib header and adler.
-  EXPECT_EQ(BE32(png, 33), 2u + 5u + 8u * (1u + 12u * 4u) + 4u);
+  // The file holds the renderer's pixels.
+  int w = 0, h = 0, n = 0;
+  unsigned char* px = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(png.data()), int(png.size()), &w,
+                                            &h, &n, 4);
+  ASSERT_TRUE(px) << stbi_failure_reason();
+  EXPECT_EQ(std::vector<uint8_t>(px, px + size_t(w) * size_t(h) * 4), renderer.last.rgba);
+  stbi_image_free(px);
+}
+
+// Any picture comes back from its PNG pixel for pixel, in any colour and
+// alpha; a screen's flat areas compress to a small part of their raw size.
+TEST(FrontendScreenshotPng, DecodesToTheSamePixels) {
+  struct Case {
+    const char* what;
+    pf::Picture picture;
+    double mostOfRaw;  // the PNG's size at most this part of the raw pixels'
+  };
+  pf::Picture flat{720, 1280, std::vector<uint8_t>(size_t(720) * 1280 * 4, 0)};
+  for (size_t i = 0; i < flat.rgba.size(); i += 4) {
+    size_t y = i / 4 / 720;
+    flat.rgba[i] = 40, flat.rgba[i + 1] = uint8_t(80 + y / 10), flat.rgba[i + 2] = 200, flat.rgba[i + 3] = 255;
+  }
+  pf::Picture noise{97, 61, std::vector<uint8_t>(size_t(97) * 61 * 4)};
+  uint32_t seed = 12345;
+  for (auto& b : noise.rgba) b = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+  Case cases[] = {
+      {"one pixel", {1, 1, {1, 2, 3, 4}}, 100},
+      {"an odd width, every byte different", Pattern(13, 7), 2},
+      {"noise (does not compress)", noise, 1.1},
+      {"a phone screen of sky", flat, 0.02},
+  };
+  for (auto& c : cases) {
+    std::string png = pf::EncodePng(c.picture);
+    ASSERT_FALSE(png.empty()) << c.what;
+    EXPECT_LE(double(png.size()), c.mostOfRaw * double(c.picture.rgba.size())) << c.what;
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(png.data()), int(png.size()),
+                                              &w, &h, &n, 4);
+    ASSERT_TRUE(px) << c.what << ": " << stbi_failure_reason();
+    EXPECT_EQ(w, c.picture.width) << c.what;
+    EXPECT_EQ(h, c.picture.height) << c.what;
+    EXPECT_EQ(n, 4) << c.what;
+    EXPECT_EQ(std::vector<uint8_t>(px, px + size_t(w) * size_t(h) * 4), c.picture.rgba) << c.what;
+    stbi_image_free(px);
+  }
+  // A picture whose size does not match its pixels has no PNG.
+  EXPECT_TRUE(pf::EncodePng({4, 4, std::vector<uint8_t>(10)}).empty());
 }
 
 TEST_F(FrontendScreenshot, NamesThatWouldLeaveTheDataFolderAreRefused) {

@@ -11,6 +11,7 @@ const http = require("http");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
+const zlib = require("zlib");
 const { chromium, devices } = require("playwright-core");
 
 const site = path.resolve(process.argv[2] || "build-web/site");
@@ -172,6 +173,24 @@ async function main() {
     const png = dl && fs.readFileSync(await dl.path());
     check(dl && /^shot_[0-9.]+\.png$/.test(dl.suggestedFilename()) && png.subarray(0, 8).equals(Buffer.from([137, 80, 78, 71, 13, 10, 26, 10])),
           "the screenshot key downloads a PNG (" + (dl ? dl.suggestedFilename() + ", " + png.length + " bytes" : "none") + ")");
+    if (png) {
+      // A whole frame (the drawing buffer times the capture's factor), its
+      // pixel rows all there, and compressed.
+      const canvas = await page.evaluate(() => [document.getElementById("canvas").width, document.getElementById("canvas").height]);
+      const w = png.readUInt32BE(16), h = png.readUInt32BE(20);
+      const idat = [];
+      for (let at = 8; at + 8 <= png.length; ) {
+        const n = png.readUInt32BE(at), type = png.toString("latin1", at + 4, at + 8);
+        if (type === "IDAT") idat.push(png.subarray(at + 8, at + 8 + n));
+        at += 12 + n;
+      }
+      let rows = -1;
+      try { rows = zlib.inflateSync(Buffer.concat(idat)).length / (w * 4 + 1); } catch (e) { rows = -1; }
+      const k = w / canvas[0];
+      check(Number.isInteger(k) && k >= 1 && h === canvas[1] * k && rows === h && png.length < (w * h * 4) / 4,
+            `the screenshot is a ${w}x${h} frame of the ${canvas[0]}x${canvas[1]} canvas, ${(png.length / 1024).toFixed(0)} KB ` +
+            `of ${(w * h * 4 / 1048576).toFixed(1)} MB raw`);
+    }
     if (!(await tapObject(page, "PlayButton"))) return;
     await page.waitForTimeout(1200);
     if (!(await tapObject(page, "Level 1"))) return;
@@ -257,6 +276,10 @@ async function main() {
     if (await tapObject(page, "PlayButton"))
       await waitFor(page, () => window.pinfall.locate("Level 1"), null, "PLAY opens the level selector at DPR 3", 10000) &&
         check(true, "a tap at DPR 3 presses PLAY");
+    if (process.env.PINFALL_SHOTS) {
+      await page.waitForTimeout(1500);  // the selector's panel has settled
+      await shot(page, "level selector at DPR 3");
+    }
     check(errors.length === 0, "no page errors" + (errors.length ? ": " + errors.slice(0, 3).join(" | ") : ""));
   } finally {
     await context.close();

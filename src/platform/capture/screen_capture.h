@@ -37,8 +37,9 @@ bool SafeDataFileName(const std::string& name);
 // Larger factors would ask the renderer for pictures of hundreds of megabytes.
 constexpr int kMaxCaptureFactor = 8;
 
-// The PNG bytes of a picture (stored deflate blocks: no compression
-// library needed, and screenshots are rare).
+// The PNG bytes of a picture, compressed (a phone's screenshot is a few
+// hundred kilobytes, not the 13 MB of its raw pixels); empty when the
+// picture's size does not match its pixels.
 std::string EncodePng(const Picture& p);
 // Writes `p` to `path`, creating missing folders; false with the reason.
 bool WritePng(const std::string& path, const Picture& p, std::string* error);

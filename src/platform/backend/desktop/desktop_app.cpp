@@ -23,16 +23,7 @@
 #include "platform/scene/camera.h"
 #include "platform/scene/engine.h"
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#endif
-#include <stb/stb_image_write.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+#include <stb/stb_image_write.h>  // implemented once in the engine (platform/capture)
 
 namespace fs = std::filesystem;
 
