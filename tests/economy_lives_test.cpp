@@ -111,6 +111,66 @@ TEST_F(EconomyLives, TheFailPanelOffersReplayAgainWhenALifeReturns) {
   EXPECT_EQ(pinfall::GameManager::instance->_life, 1);
 }
 
+// The fail panel's buy control: a tap buys only when the purchase would go
+// through, and a refused one looks it (dimmed). With no life left, the wait
+// and the buy control close up over where replay and skip were, and go back
+// once a life is bought.
+TEST_F(EconomyLives, TheFailPanelsBuyControlShowsWhetherItCanBuy) {
+  struct Case {
+    int32_t coin, life;  // before the hero's death
+    bool canBuy;
+  };
+  const Case cases[] = {{200, 1, false}, {650, 1, true}, {200, 3, false}, {600, 3, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.coin) + " coins, " + std::to_string(c.life) + " lives");
+    for (auto [k, v] : std::vector<std::pair<const char*, int>>{
+             {"StartGame", 1}, {"Coin", c.coin}, {"Life", c.life}, {"LockLevel", 1}, {"CurrentLevel", 1}})
+      engine->prefs().SetInt(k, v);
+    Load("MainGame");
+    pf::GameObject* buy = Ui("Fail Panel/Buy Life Button");
+    ASSERT_TRUE(buy);
+    const pf::Vec3 buyHome = buy->localPosition();
+    engine->Step();
+    HeroDies();
+    RunFor(2.1);
+    ASSERT_TRUE(Active("Fail Panel"));
+    const bool noLives = c.life == 1;
+    EXPECT_EQ(Active("Fail Panel/Replay Button"), !noLives);
+
+    const float buyTop = buy->localPosition().y + 50;  // the control is 100 high
+    if (noLives) {
+      float skipBottom = Ui("Fail Panel/Skip Button")->localPosition().y - 50;
+      float waitBottom = Ui("Fail Panel/Fail Next Life Text")->localPosition().y - 20;
+      EXPECT_GT(buyTop, skipBottom) << "the buy control closes the gap replay and skip leave";
+      EXPECT_LT(buyTop, waitBottom) << "and stays clear of the wait above it";
+    } else {
+      EXPECT_EQ(buy->localPosition(), buyHome);
+    }
+
+    pf::Vec2 px;
+    ASSERT_TRUE(pf::UiScreenPoint(*buy, px));
+    pf::Button* hit = pf::UiButtonAt(*engine, px);
+    auto* label = Ui("Fail Panel/Buy Life Button/Buy Life Button Label")->GetComponent<pf::Text>();
+    if (!c.canBuy) {
+      EXPECT_EQ(hit, nullptr) << "a refused purchase takes no tap";
+      EXPECT_LT(label->color.a, 1.0f) << "and looks unavailable";
+      EXPECT_EQ(Pref("Coin"), c.coin);
+      EXPECT_EQ(Pref("Life"), c.life - 1);
+      continue;
+    }
+    EXPECT_EQ(label->color.a, 1.0f);
+    ASSERT_EQ(hit, buy->GetComponent<pf::Button>());
+    ASSERT_TRUE(hit->Click());
+    EXPECT_EQ(Pref("Coin"), c.coin - 500);
+    EXPECT_EQ(Pref("Life"), c.life);
+    EXPECT_TRUE(Active("Fail Panel/Replay Button"));
+    EXPECT_EQ(buy->localPosition(), buyHome) << "replay and skip are back above it";
+    // What is left does not buy another: dimmed again.
+    engine->Step();
+    EXPECT_LT(label->color.a, 1.0f);
+  }
+}
+
 // What comes back, by how the clock moved since the wait began.
 TEST_F(EconomyLives, LivesByTheClock) {
   struct Case {

@@ -85,6 +85,7 @@ void RegisterRoundsTypes() {
       .Field("allLevelsDoneExtras", &UIManager::allLevelsDoneExtras)
       .Field("allLevelsDoneCoinText", &UIManager::allLevelsDoneCoinText)
       .Field("nextLifeTextInResult", &UIManager::nextLifeTextInResult)
+      .Field("buyLifeBtn", &UIManager::buyLifeBtn)
       .Field("doubleCoinBtn", &UIManager::doubleCoinBtn)
       .Field("nextBtnLabel", &UIManager::nextBtnLabel)
       .Operation("LoadLevel", &UIManager::LoadLevel)

@@ -64,6 +64,8 @@ void UIManager::Start() {
   auto* lm = LevelManager::_instance.get();
   if (lm && lm->noLevel) ShowNoLevelPanel();
   SetActive(nextLifeTextInResult, false);
+  if (auto* t = nextLifeTextInResult.get()) nextLifeAt_ = t->gameObject().localPosition();
+  if (auto* b = buyLifeBtn.get()) buyLifeAt_ = b->localPosition();
 }
 
 void UIManager::Update() {
@@ -96,6 +98,30 @@ void UIManager::ShowFailLifeTimer() {
     }
   }
   SetActive(nextLifeTextInResult, gm->_life == 0);
+  LayOutFailControls();
+}
+
+// With replay and skip hidden, the wait and the buy control close up into
+// the middle of the column the three buttons fill (each half a slot lower
+// than the one it replaces), so no gap is left where replay and skip were.
+void UIManager::LayOutFailControls() {
+  auto* gm = GameManager::instance.get();
+  pf::GameObject* replay = replayBtn.get();
+  pf::GameObject* skip = skipBtn.get();
+  pf::GameObject* buy = buyLifeBtn.get();
+  if (!gm || !buy) return;
+  bool closeUp = replay && skip && !replay->activeSelf() && !skip->activeSelf();
+  if (closeUp) {
+    auto mid = [](pf::Vec3 a, pf::Vec3 b) { return pf::Vec3{(a.x + b.x) / 2, (a.y + b.y) / 2, a.z}; };
+    pf::Vec3 r = replay->localPosition(), s = skip->localPosition();
+    if (auto* t = nextLifeTextInResult.get()) t->gameObject().SetLocalPosition(mid(r, s));
+    buy->SetLocalPosition(mid(s, buyLifeAt_));
+  } else {
+    if (auto* t = nextLifeTextInResult.get()) t->gameObject().SetLocalPosition(nextLifeAt_);
+    buy->SetLocalPosition(buyLifeAt_);
+  }
+  // A refused purchase says so by its look, as other unavailable controls do.
+  pf::ShowAvailable(buy, gm->currentCoin >= kLifePrice && gm->_life < kMaxLives);
 }
 
 // ---------------------------------------------------------------------------

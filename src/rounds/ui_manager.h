@@ -43,6 +43,9 @@ class UIManager : public pf::Component {
   // The wait for the next life on the fail panel, shown while no life is
   // left; when one comes back, replay and skip show again.
   pf::Ref<pf::Text> nextLifeTextInResult;
+  // The fail panel's buy-a-life control: dimmed and inert while the
+  // purchase would be refused (too few coins, or lives full).
+  pf::ObjRef buyLifeBtn;
   // The clear panel's double-coin control, hidden once it has paid.
   pf::ObjRef doubleCoinBtn;
   // The next-level control's label: "FINISH" on the last level, whose next
@@ -80,9 +83,13 @@ class UIManager : public pf::Component {
  private:
   void RecentreCamera();
   void ShowFailLifeTimer();
+  void LayOutFailControls();
   void SkipRewarded();
   void DoubleRewarded();
   bool doubled_ = false;
+  // Where the scene puts the wait and the buy control (the layout with
+  // replay and skip shown).
+  pf::Vec3 nextLifeAt_{}, buyLifeAt_{};
   void ShowNoLevelPanel();
 };
 
