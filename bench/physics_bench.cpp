@@ -9,6 +9,7 @@
 #include <map>
 #include <vector>
 #include "game/game.h"
+#include "platform/physics/continuous.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/physics_internal.h"
 #include "platform/scene/engine.h"
@@ -87,7 +88,10 @@ struct BareWorld : b2ContactListener {
       md.mass = 1;
       b->SetMassData(&md);
     }
-    for (int i = 0; i < 180; ++i) world.Step(1.0f / 60, 8, 3);
+    for (int i = 0; i < 180; ++i) {
+      world.SetContinuousPhysics(pf::NeedsContinuous(world, 1.0f / 60));
+      world.Step(1.0f / 60, 8, 3);
+    }
   }
 };
 
@@ -99,7 +103,11 @@ void BM_EngineStep(benchmark::State& state) {
 
 void BM_BareBox2DStep(benchmark::State& state) {
   BareWorld w(int(state.range(0)));
-  for (auto _ : state) w.world.Step(1.0f / 60, 8, 3);
+  // The engine's rule for continuous collision, so both sides do the same work.
+  for (auto _ : state) {
+    w.world.SetContinuousPhysics(pf::NeedsContinuous(w.world, 1.0f / 60));
+    w.world.Step(1.0f / 60, 8, 3);
+  }
 }
 
 // A fixed number of steps from the same start, so both worlds go through the

@@ -33,6 +33,17 @@ TEST_F(EngineFixture, RaycastFindsTheFirstColliderOfTheAskedLayers) {
     EXPECT_EQ(h.gameObject()->name(), c.expect);
     EXPECT_NEAR(h.distance, c.dist, 1e-4);
   }
+  // Several masks in one walk: each finds what a cast of its own finds.
+  const pf::LayerMask masks[3] = {statics, pf::LayerMask::Of({"Drag"}), pf::LayerMask::All()};
+  for (auto& c : cases) {
+    pf::RaycastHit hits[3];
+    engine->physics().Raycast(c.origin, c.dir, c.len, masks, hits);
+    for (int k = 0; k < 3; ++k) {
+      pf::RaycastHit one = engine->physics().Raycast(c.origin, c.dir, c.len, masks[k]);
+      EXPECT_EQ(hits[k].gameObject(), one.gameObject()) << "mask " << k << " at " << c.origin.x << "," << c.origin.y;
+      EXPECT_EQ(hits[k].distance, one.distance);
+    }
+  }
   // The press test: zero direction finds the collider under the point.
   auto drag = pf::LayerMask::Of({"Drag"});
   EXPECT_EQ(engine->physics().Raycast({0.5f, 3.1f}, {0, 0}, 1, drag).gameObject()->name(), "Pin");

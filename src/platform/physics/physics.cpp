@@ -1,6 +1,7 @@
 #include "platform/physics/physics.h"
 #include "platform/core/check.h"
 #include "platform/physics/settling.h"
+#include "platform/physics/continuous.h"
 #include <box2d/box2d.h>
 #include <algorithm>
 #include <cmath>
@@ -199,6 +200,7 @@ void Physics::Step(float dt) {
     // Settled debris in its way moves again, and what lay on it.
     if (settling_ && (d.x != 0 || d.y != 0 || t.angle != t.body->GetAngle())) settling_->Sweep(t.body, t.pos, t.angle);
   }
+  world_->SetContinuousPhysics(NeedsContinuous(*world_, dt));
   world_->Step(dt, velocityIterations, positionIterations);
   for (auto& t : kinematicMoves_->moves) {
     t.body->SetTransform(t.pos, t.angle);

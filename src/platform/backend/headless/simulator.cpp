@@ -175,6 +175,7 @@ SimResult RunSimulation(const SimOptions& opt, std::ostream& traceOut) {
   };
   while (true) {
     engine.Step();
+    if (opt.afterFrame) opt.afterFrame(engine);
     clock.Advance(dt);
     double t = engine.realTime();
     if (!engine.outcome().empty() && decidedAt < 0) decidedAt = t;

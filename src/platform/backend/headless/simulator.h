@@ -27,6 +27,8 @@ struct SimOptions {
   // out a started game there, so the values given change it instead of
   // being overwritten by the game's first run.
   std::function<void(Engine&)> beforeSets;
+  // Called after every frame (a benchmark times the frames with it).
+  std::function<void(Engine&)> afterFrame;
   std::string scriptPath;
   std::string scriptText;  // used when no path is given
   double timeLimit = 60;
