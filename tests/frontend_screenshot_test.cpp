@@ -15,7 +15,7 @@ using namespace frontendtest;
 namespace fs = std::filesystem;
 
 // A picture whose every byte tells where it is.
-pf::Picture Pattern(int w, int h) {
+pf::Picture PatternPicture(int w, int h) {
   pf::Picture p{w, h, {}};
   p.rgba.resize(size_t(w) * size_t(h) * 4);
   for (size_t i = 0; i < p.rgba.size(); ++i) p.rgba[i] = uint8_t((i * 7 + i / 4 / size_t(w) * 13) & 0xFF);
@@ -28,7 +28,7 @@ class FakeRenderer : public pf::ScreenCapture {
   FakeRenderer(pf::Engine& e) : engine_(e) {}
   bool ReadFrame(int factor, pf::Picture& out, std::string*) override {
     ++reads;
-    out = Pattern(engine_.screenWidth() * factor, engine_.screenHeight() * factor);
+    out = PatternPicture(engine_.screenWidth() * factor, engine_.screenHeight() * factor);
     last = out;
     return true;
   }
@@ -131,7 +131,7 @@ TEST(FrontendScreenshotPng, DecodesToTheSamePixels) {
   for (auto& b : noise.rgba) b = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
   Case cases[] = {
       {"one pixel", {1, 1, {1, 2, 3, 4}}, 100},
-      {"an odd width, every byte different", Pattern(13, 7), 2},
+      {"an odd width, every byte different", PatternPicture(13, 7), 2},
       {"noise (does not compress)", noise, 1.1},
       {"a phone screen of sky", flat, 0.02},
   };

@@ -13,7 +13,7 @@
 
 namespace {
 
-float Area(const pf::Vertex& a, const pf::Vertex& b, const pf::Vertex& c) {
+float TriangleArea(const pf::Vertex& a, const pf::Vertex& b, const pf::Vertex& c) {
   return 0.5f * std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y));
 }
 
@@ -34,7 +34,8 @@ TEST(RenderMesh, StrokesCoverTheirWidthWithoutEmptyTriangles) {
     ASSERT_EQ(list.vertices.size(), 3 * c.verticesPerPoint) << "width " << c.width;
     float area = 0;
     for (size_t t = 0; t + 2 < list.indices.size(); t += 3) {
-      float a = Area(list.vertices[list.indices[t]], list.vertices[list.indices[t + 1]], list.vertices[list.indices[t + 2]]);
+      const pf::Vertex* v = list.vertices.data();
+      float a = TriangleArea(v[list.indices[t]], v[list.indices[t + 1]], v[list.indices[t + 2]]);
       EXPECT_GT(a, 0.01f) << "width " << c.width << ", triangle " << t / 3;
       area += a;
     }
