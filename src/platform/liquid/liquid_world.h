@@ -12,9 +12,10 @@
 // Coupling: static and kinematic shapes contain drops exactly (a drop's
 // centre never crosses a surface, and a drop that cannot be placed clear of
 // every shape, as in a gap narrower than itself, stays where it was);
-// moving shapes push drops; dynamic bodies are pushed back by the momentum
-// the drops lose on them, so a pour shoves a rock and a pool carries what is
-// lighter than itself. First contacts go to both sides through
+// moving shapes push drops; a dynamic body takes the momentum of the drops
+// that strike it, so a pour shoves a rock, and is lifted by the liquid it
+// displaces, so a pool carries what is lighter than itself
+// (liquid_bodies.cpp). First contacts go to both sides through
 // OnCollisionEnter2D, like the rigid bodies' own, once per touching pair,
 // in a fixed order.
 //
