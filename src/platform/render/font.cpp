@@ -1,5 +1,7 @@
 #include "platform/render/font.h"
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include "platform/core/read_file.h"
 #include "platform/render/font_check.h"
 
@@ -86,8 +88,22 @@ bool Font::LoadBytes(const std::string& bytes, const std::string& name, Atlas& a
   ranges[2].num_chars = kExtras;
   ranges[2].chardata_for_range = more.data();
   // Every glyph the ranges reach must be sound before stb draws it.
+  // stb's packer places a glyph wider than the bake bitmap at its left edge
+  // and its rows would run past the bitmap's end: such a glyph is refused.
+  const float bakeScale = stbtt_ScaleForPixelHeight(&info, kBakedSize);
   auto checkCodepoint = [&](int cp) {
-    std::string why = check.Glyph(uint32_t(stbtt_FindGlyphIndex(&info, cp)));
+    int glyph = stbtt_FindGlyphIndex(&info, cp);
+    std::string why = check.Glyph(uint32_t(glyph));
+    if (why.empty()) {
+      int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+      stbtt_GetGlyphBitmapBox(&info, glyph, bakeScale, bakeScale, &x0, &y0, &x1, &y1);
+      if (int64_t(x1) - x0 + 1 > kW || int64_t(y1) - y0 + 1 > kH)
+      {
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", unsigned(cp));
+        why = "glyph " + std::to_string(glyph) + " (" + code + ") is larger than the font's bake bitmap";
+      }
+    }
     return why.empty() ? why : name + " is not a usable TrueType font: " + why;
   };
   for (int cp = 32; cp < 127; ++cp)
