@@ -74,6 +74,44 @@ TEST(Analyzer, ALevelThatWaitingWins) {
   EXPECT_FALSE(r.hasSolution);
 }
 
+// The cheap sweep: only the recorded script's seeds and paces, for the
+// solution or for the wrong move, which counts by its losses.
+TEST(Analyzer, ScriptOnlyRunsCheckTheSolutionOrTheWrongMove) {
+  pa::AnalyzeOptions sol = FixtureOptions("three_pins.json");
+  sol.sequences = false;
+  pa::AnalyzeOptions wrong;
+  wrong.source.contentDir = PINFALL_CONTENT_DIR;
+  wrong.source.level = 1;
+  wrong.sequences = false;
+  wrong.wrongMove = true;
+  wrong.robustSeeds = {1, 7};
+  wrong.robustGaps = {1.2, 3.0};
+  auto reports = pa::AnalyzeLevels({sol, wrong}, pinfall::HeadlessRounds(), 4, nullptr);
+  ASSERT_EQ(reports.size(), 2u);
+  for (auto& r : reports) {
+    ASSERT_TRUE(r.error.empty()) << r.error;
+    EXPECT_TRUE(r.sequences.empty());
+    EXPECT_EQ(r.runs, 0);
+    EXPECT_TRUE(r.wait.outcome.empty());
+    ASSERT_TRUE(r.hasSolution);
+    EXPECT_EQ(r.solution.seeds.size(), 2u);
+    EXPECT_EQ(r.solution.gaps.size(), 2u);
+  }
+  EXPECT_EQ(reports[0].solution.seedsWon(), 2);
+  EXPECT_EQ(reports[0].solution.gapsWon(), 2);
+  EXPECT_EQ(pa::ReportText(reports[0], false).find("sequences:"), std::string::npos);
+
+  const pa::Report& w = reports[1];
+  EXPECT_FALSE(w.solution.path.empty());
+  EXPECT_NE(w.solution.path.find("Level 1.wrong"), std::string::npos) << w.solution.path;
+  EXPECT_EQ(w.solution.seedsLost(), 2);
+  EXPECT_EQ(w.solution.gapsLost(), 2);
+  const std::string text = pa::ReportText(w, false);
+  EXPECT_NE(text.find("wrong move"), std::string::npos) << text;
+  EXPECT_NE(text.find("seeds 1-7 lost 2/2"), std::string::npos) << text;
+  EXPECT_EQ(text.find("not lost"), std::string::npos) << text;
+}
+
 TEST(Analyzer, ReportsDoNotDependOnTheNumberOfJobs) {
   pa::AnalyzeOptions o = FixtureOptions("three_pins.json");
   o.robustness = false;

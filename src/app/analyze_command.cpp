@@ -26,6 +26,8 @@ struct AnalyzeCommand {
   bool table = false;
   bool quiet = false;
   bool noSolution = false;
+  bool solutionOnly = false;
+  bool wrong = false;
   std::string solution;
   std::vector<double> gaps;
   double gap = 0;
@@ -55,7 +57,13 @@ std::shared_ptr<AnalyzeCommand> AddAnalyzeCommand(CLI::App& app, const std::stri
   cmd->add_option("--sample", o.sampleSize, "sequences sampled when a level has more than 6 controls")->check(CLI::Range(1, 1000000))->capture_default_str();
   cmd->add_option("--sample-seed", o.sampleSeed, "seed of that sample")->capture_default_str();
   cmd->add_option("--solution", c->solution, "the solution script to check (default: solutions/Level N.solution)")->check(CLI::ExistingFile);
-  cmd->add_flag("--no-solution", c->noSolution, "skip the robustness of the recorded solution");
+  auto* noSol = cmd->add_flag("--no-solution", c->noSolution, "skip the robustness of the recorded solution");
+  auto* solOnly = cmd->add_flag("--solution-only", c->solutionOnly,
+                                "only replay the solution over seeds 1-20 and paces 1.2-3.0 s (no sequences, no waiting run)");
+  auto* wrong = cmd->add_flag("--wrong", c->wrong,
+                              "like --solution-only, with the wrong move (solutions/Level N.wrong), which should lose every run");
+  solOnly->excludes(noSol)->excludes(c->cmd->get_option("--table"));
+  wrong->excludes(noSol)->excludes(c->cmd->get_option("--table"));
   cmd->add_option("-j,--jobs", c->jobs, "simulations at once (default: every core)")->check(CLI::Range(1, 1024));
   cmd->add_flag("-q,--quiet", c->quiet, "no progress line on the terminal");
   return c;
@@ -99,6 +107,8 @@ bool RunAnalyzeCommand(const AnalyzeCommand& c, int& exitCode) {
   else if (!c.gaps.empty()) base.gaps = c.gaps;
   base.robustness = !c.noSolution;
   base.solutionPath = c.solution;
+  base.sequences = !c.solutionOnly && !c.wrong;
+  base.wrongMove = c.wrong;
 
   std::vector<analyzer::AnalyzeOptions> levels;
   if (c.all) {
@@ -143,7 +153,7 @@ bool RunAnalyzeCommand(const AnalyzeCommand& c, int& exitCode) {
     pf::Json out = pf::Json::array();
     for (auto& r : reports) out.push_back(analyzer::ReportJson(r));
     std::cout << (c.all ? out : out.front()).dump(2) << "\n";
-  } else if (c.all) {
+  } else if (c.all && base.sequences) {
     std::cout << "# Level analysis\n\n"
               << "Every level played headless under every order of its moves (a sample above 6 controls), "
                  "first move at "

@@ -28,6 +28,18 @@ int SolutionCheck::gapsWon() const {
   return n;
 }
 
+int SolutionCheck::seedsLost() const {
+  int n = 0;
+  for (auto& s : seeds) n += s.second.outcome == "lost";
+  return n;
+}
+
+int SolutionCheck::gapsLost() const {
+  int n = 0;
+  for (auto& g : gaps) n += g.second.outcome == "lost";
+  return n;
+}
+
 std::string Report::SequenceText(const Sequence& s) const {
   std::string out;
   for (int i : s) out += (out.empty() ? "" : ", ") + controls[size_t(i)].name;
@@ -67,10 +79,11 @@ double LastTime(const std::vector<std::pair<double, std::string>>& moves) {
 }
 
 std::string DefaultSolution(const AnalyzeOptions& o) {
+  const std::string ext = o.wrongMove ? ".wrong" : ".solution";
   if (o.source.levelFile.empty())
-    return o.source.contentDir + "/levels/solutions/Level " + std::to_string(o.source.level) + ".solution";
+    return o.source.contentDir + "/levels/solutions/Level " + std::to_string(o.source.level) + ext;
   fs::path f(o.source.levelFile);
-  return (f.parent_path() / "solutions" / (f.stem().string() + ".solution")).string();
+  return (f.parent_path() / "solutions" / (f.stem().string() + ext)).string();
 }
 
 }  // namespace
@@ -151,14 +164,16 @@ std::vector<Report> AnalyzeLevels(const std::vector<AnalyzeOptions>& levels, con
     std::vector<double> counts = CountByLength(uses);
     rep.totalSequences = std::accumulate(counts.begin() + 1, counts.end(), 0.0);
     rep.sampled = int(rep.controls.size()) > o.exhaustiveControls || rep.totalSequences > o.maxExhaustive;
-    std::vector<Sequence> seqs = rep.sampled ? SampleSequences(uses, o.sampleSize, o.sampleSeed) : AllSequences(uses);
+    rep.sequencesPlayed = o.sequences;
+    std::vector<Sequence> seqs;
+    if (o.sequences) seqs = rep.sampled ? SampleSequences(uses, o.sampleSize, o.sampleSeed) : AllSequences(uses);
     Plan& plan = plans[r];
 
     auto add = [&](uint64_t seed, std::string script, double limit) {
       work.push_back({r, seed, std::move(script), limit});
       return work.size() - 1;
     };
-    plan.waitJob = add(o.seed, "", o.waitTime);
+    if (o.sequences) plan.waitJob = add(o.seed, "", o.waitTime);
     for (auto& s : seqs) {
       std::vector<std::string> gestures;
       for (int i : s) gestures.push_back(rep.controls[size_t(i)].gesture);
@@ -181,6 +196,7 @@ std::vector<Report> AnalyzeLevels(const std::vector<AnalyzeOptions>& levels, con
     if (o.solutionPath.empty() && !fs::is_regular_file(path)) continue;
     rep.hasSolution = true;
     rep.solution.path = path;
+    rep.solution.wrongMove = o.wrongMove;
     std::string loadErr;
     if (!host.checkScript(path, &loadErr)) {
       rep.solution.problem = loadErr;
@@ -242,7 +258,7 @@ std::vector<Report> AnalyzeLevels(const std::vector<AnalyzeOptions>& levels, con
         if (rep.firstError.empty()) rep.firstError = x.reason;
       }
     };
-    rep.wait = results[plan.waitJob];
+    if (rep.sequencesPlayed) rep.wait = results[plan.waitJob];
     if (rep.wait.outcome == "error") {
       rep.error = rep.wait.reason;
       continue;

@@ -30,6 +30,12 @@ struct AnalyzeOptions {
   // level (the shipped one for a level number), when it exists.
   std::string solutionPath;
   bool robustness = true;
+  // false: play only the script's seeds and paces (no sequences, no
+  // hands-off run), a cheap sweep of the robustness columns alone.
+  bool sequences = true;
+  // Check the level's wrong move (solutions/Level N.wrong by default)
+  // instead of its solution: it should lose every run.
+  bool wrongMove = false;
   std::vector<uint64_t> robustSeeds;  // default 1 to 20
   std::vector<double> robustGaps;     // default 1.2 to 3.0 s in steps of 0.1
 };
@@ -41,12 +47,15 @@ struct SequenceOutcome {
 
 struct SolutionCheck {
   std::string path;
+  bool wrongMove = false;                  // a wrong move, meant to lose
   std::string problem;                     // why it could not be checked
   size_t moves = 0;
   std::vector<std::pair<uint64_t, RoundResult>> seeds;  // the script as written
   std::vector<std::pair<double, RoundResult>> gaps;     // its moves at an even pace, seed 1
   int seedsWon() const;
   int gapsWon() const;
+  int seedsLost() const;
+  int gapsLost() const;
 };
 
 struct Report {
@@ -58,6 +67,7 @@ struct Report {
   bool sampled = false;
   double totalSequences = 0;   // how many sequences there are
   std::vector<SequenceOutcome> sequences;  // the ones played, shortest first
+  bool sequencesPlayed = true;  // false: only the script was checked
   RoundResult wait;            // hands off
   std::vector<double> wonShare;  // per gap, over all sequences (estimated when sampled)
   double wonShareAll = 0;        // over every gap

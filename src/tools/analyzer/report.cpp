@@ -74,10 +74,11 @@ std::string ShortestList(const Report& r, size_t most) {
   return out;
 }
 
-std::string Failures(const std::vector<std::pair<double, RoundResult>>& v, bool seeds) {
+// The runs that missed: not won for a solution, not lost for a wrong move.
+std::string Failures(const std::vector<std::pair<double, RoundResult>>& v, bool seeds, bool wrong) {
   std::string out;
   for (auto& [key, x] : v) {
-    if (x.outcome == "won") continue;
+    if (x.outcome == (wrong ? "lost" : "won")) continue;
     out += (out.empty() ? "" : ", ") + (seeds ? "seed " + Num(key, 0) : Num(key) + " s") + " " + Outcome(x);
   }
   return out;
@@ -91,12 +92,15 @@ std::vector<std::pair<double, RoundResult>> AsDoubles(const std::vector<std::pai
 
 std::string SolutionCell(const Report& r, bool seeds) {
   if (!r.hasSolution) return "no script";
+  const bool wrong = r.solution.wrongMove;
   if (seeds) {
     if (r.solution.seeds.empty()) return "n/a";
-    return std::to_string(r.solution.seedsWon()) + "/" + std::to_string(r.solution.seeds.size());
+    return std::to_string(wrong ? r.solution.seedsLost() : r.solution.seedsWon()) + "/" +
+           std::to_string(r.solution.seeds.size());
   }
   if (r.solution.gaps.empty()) return "n/a";
-  return std::to_string(r.solution.gapsWon()) + "/" + std::to_string(r.solution.gaps.size());
+  return std::to_string(wrong ? r.solution.gapsLost() : r.solution.gapsWon()) + "/" +
+         std::to_string(r.solution.gaps.size());
 }
 
 }  // namespace
@@ -111,36 +115,43 @@ std::string ReportText(const Report& r, bool everySequence) {
   std::string names;
   for (auto& c : r.controls) names += (names.empty() ? "" : ", ") + c.name + " (" + c.kind + ")";
   o << (names.empty() ? "" : ": " + names) << "\n";
-  o << "  sequences: " << (r.sampled ? std::to_string(r.sequences.size()) + " sampled of " + Num(r.totalSequences, 0)
-                                     : Num(r.totalSequences, 0) + ", every one")
-    << ", " << r.runs << " runs\n";
-  o << "  won:";
-  for (size_t g = 0; g < r.gaps.size(); ++g) o << "  " << Num(r.gaps[g]) << " s apart " << Pct(r.wonShare[g]) << ";";
-  o << "  all gaps " << Pct(r.wonShareAll) << "\n";
-  o << "  lost: " << Losses(r, 8) << "; undecided runs " << r.undecided;
-  if (r.errors) o << "; runs that failed " << r.errors << " (" << r.firstError << ")";
-  o << "\n";
-  o << "  doing nothing for " << Num(r.wait.time) << " s: " << Outcome(r.wait) << "\n";
-  o << "  a single move wins: ";
-  if (r.singleMoveWins.empty()) o << "none";
-  for (size_t i = 0; i < r.singleMoveWins.size(); ++i) o << (i ? ", " : "") << r.singleMoveWins[i];
-  o << "\n";
-  o << "  shortest wins";
-  if (r.shortestWin) o << " (" << r.shortestWin << " moves)";
-  o << ": " << ShortestList(r, 8) << "\n";
+  if (r.sequencesPlayed) {
+    o << "  sequences: " << (r.sampled ? std::to_string(r.sequences.size()) + " sampled of " + Num(r.totalSequences, 0)
+                                       : Num(r.totalSequences, 0) + ", every one")
+      << ", " << r.runs << " runs\n";
+    o << "  won:";
+    for (size_t g = 0; g < r.gaps.size(); ++g) o << "  " << Num(r.gaps[g]) << " s apart " << Pct(r.wonShare[g]) << ";";
+    o << "  all gaps " << Pct(r.wonShareAll) << "\n";
+    o << "  lost: " << Losses(r, 8) << "; undecided runs " << r.undecided;
+    if (r.errors) o << "; runs that failed " << r.errors << " (" << r.firstError << ")";
+    o << "\n";
+    o << "  doing nothing for " << Num(r.wait.time) << " s: " << Outcome(r.wait) << "\n";
+    o << "  a single move wins: ";
+    if (r.singleMoveWins.empty()) o << "none";
+    for (size_t i = 0; i < r.singleMoveWins.size(); ++i) o << (i ? ", " : "") << r.singleMoveWins[i];
+    o << "\n";
+    o << "  shortest wins";
+    if (r.shortestWin) o << " (" << r.shortestWin << " moves)";
+    o << ": " << ShortestList(r, 8) << "\n";
+  }
   if (r.hasSolution) {
-    o << "  solution " << r.solution.path << " (" << r.solution.moves << " moves):";
+    // A wrong move is counted by its losses, and what did not lose is listed.
+    const bool wrong = r.solution.wrongMove;
+    const char* verb = wrong ? " lost " : " won ";
+    o << (wrong ? "  wrong move " : "  solution ") << r.solution.path << " (" << r.solution.moves << " moves):";
     if (!r.solution.seeds.empty())
-      o << " seeds " << r.solution.seeds.front().first << "-" << r.solution.seeds.back().first << " won " << SolutionCell(r, true);
+      o << " seeds " << r.solution.seeds.front().first << "-" << r.solution.seeds.back().first << verb
+        << SolutionCell(r, true);
     if (!r.solution.gaps.empty())
       o << "; moves " << Num(r.solution.gaps.front().first) << "-" << Num(r.solution.gaps.back().first)
-        << " s apart won " << SolutionCell(r, false);
+        << " s apart" << verb << SolutionCell(r, false);
     o << "\n";
     if (!r.solution.problem.empty()) o << "    " << r.solution.problem << "\n";
-    std::string f = Failures(AsDoubles(r.solution.seeds), true);
-    if (!f.empty()) o << "    failed: " << f << "\n";
-    f = Failures(r.solution.gaps, false);
-    if (!f.empty()) o << "    failed: " << f << "\n";
+    const char* label = wrong ? "    not lost: " : "    failed: ";
+    std::string f = Failures(AsDoubles(r.solution.seeds), true, wrong);
+    if (!f.empty()) o << label << f << "\n";
+    f = Failures(r.solution.gaps, false, wrong);
+    if (!f.empty()) o << label << f << "\n";
   }
   if (everySequence) {
     o << "  every sequence (W won, L lost, - undecided, E error) at";
@@ -200,6 +211,7 @@ pf::Json ReportJson(const Report& r) {
   if (r.hasSolution) {
     pf::Json sol;
     sol["path"] = r.solution.path;
+    sol["wrongMove"] = r.solution.wrongMove;
     sol["moves"] = r.solution.moves;
     if (!r.solution.problem.empty()) sol["problem"] = r.solution.problem;
     pf::Json seeds = pf::Json::array(), gaps = pf::Json::array();
