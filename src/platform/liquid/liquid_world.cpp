@@ -203,7 +203,6 @@ void LiquidWorld::Collide(float dt) {
       Wet w;
       w.body = sh.body;
       w.object = sh.bodyObject;
-      w.heaped = TouchesLooseBody(*sh.body);
       wet_.push_back(w);
     }
     shapeWet_[s] = found;

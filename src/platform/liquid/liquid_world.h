@@ -24,6 +24,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 #include "platform/core/math.h"
 #include "platform/physics/physics.h"
@@ -178,8 +179,6 @@ class LiquidWorld final : public PhysicsCompanion {
     float gravityScale = 0;  // sum over touching drops
     Vec2 velocity;         // sum over touching drops
     int drops = 0;
-    float top = -1e30f;    // top of the highest touching drop
-    bool heaped = false;   // touching another loose body
   };
   // What the liquid held a body up with in its last awake step: a body
   // asleep in a pool wakes only when that changes.
@@ -187,6 +186,7 @@ class LiquidWorld final : public PhysicsCompanion {
     Ref<Rigidbody2D> body;
     ObjectId object;
     Vec2 lift;
+    float level = -1e30f;  // the level it was lifted by, in a group of several
   };
   std::vector<Wet> wet_;
   std::vector<int> shapeWet_;  // per shape: its entry in wet_, -1 for none
@@ -195,6 +195,24 @@ class LiquidWorld final : public PhysicsCompanion {
   void Impact(const Particle& p, size_t shape, Vec2 contact, Vec2 n, float dt);
   void Wetting(const Particle& p, size_t shape, Vec2 at, Vec2 from, Vec2 n, float dt);
   void Buoyancy(float dt);
+  void GroupWetBodies();
+  void WakeTouching(const int* first, const int* last);
+  // Buoyancy's scratch: the wet bodies grouped (members of a group in a
+  // row, groups in the order of their first member), each body's shapes,
+  // and the bodies that touch, found only when some of a group wake.
+  std::vector<int> wetRoot_, islandRoot_, groupStart_, groupMembers_, touchStart_, wetShapeStart_, wetShapes_;
+  std::vector<uint8_t> islandAwake_;
+  bool islandsMade_ = false;  // this step
+  std::vector<int> wetOrder_;
+  std::vector<std::pair<Rigidbody2D*, int>> bodyWet_;  // sorted, to find a body's entry
+  std::vector<Rigidbody2D*> touching_;
+  struct Buoyant {  // a wet body this step
+    BodyState state;
+    Vec2 lift, at, held;
+    float area = 0;             // below the level
+    bool wakes = false;         // awake, or woken this step
+  };
+  std::vector<Buoyant> buoyant_;
   // Contacts.
   std::vector<ShapeKey> shapeTouch_, shapeTouchNext_;
   std::vector<DropKey> dropTouch_, dropTouchNext_;

@@ -138,12 +138,12 @@ void WakeBody(Rigidbody2D& rb) {
   if (b && b->GetType() == b2_dynamicBody) b->SetAwake(true);
 }
 
-bool TouchesLooseBody(const Rigidbody2D& rb) {
+void TouchingLooseBodies(const Rigidbody2D& rb, std::vector<Rigidbody2D*>& out) {
   const b2Body* b = B2BodyOf(rb);
-  if (!b) return false;
+  if (!b) return;
   for (const b2ContactEdge* e = b->GetContactList(); e; e = e->next)
-    if (e->contact->IsTouching() && e->other->GetType() == b2_dynamicBody) return true;
-  return false;
+    if (e->contact->IsTouching() && e->other->GetType() == b2_dynamicBody)
+      if (auto* other = reinterpret_cast<Rigidbody2D*>(e->other->GetUserData().pointer)) out.push_back(other);
 }
 
 }  // namespace pf

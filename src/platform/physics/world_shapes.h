@@ -56,7 +56,8 @@ void ApplyAngularImpulse(Rigidbody2D& body, float impulse, bool wake = true);
 // sleep, where an impulse after the step would not.
 void ApplyForceAt(Rigidbody2D& body, Vec2 force, Vec2 point, bool wake = true);
 void WakeBody(Rigidbody2D& body);
-// Whether the body touches another dynamic body.
-bool TouchesLooseBody(const Rigidbody2D& body);
+// The dynamic bodies the body touches now, in the contact list's order
+// (appended to `out`; a body touching another with two shapes is there twice).
+void TouchingLooseBodies(const Rigidbody2D& body, std::vector<Rigidbody2D*>& out);
 
 }  // namespace pf

@@ -1,0 +1,177 @@
+// Bodies close to one another in the liquid (a heap of coins, a raft of
+// them, a coin on a chest) float or sink by density as lone bodies do, come
+// to rest and sleep, wake together, and never gain energy from the water.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+#include "mechanisms_support.h"
+#include "platform/liquid/liquid_drop.h"
+#include "platform/liquid/liquid_world.h"
+#include "platform/physics/world_shapes.h"
+
+namespace {
+
+using mechtest::World;
+
+// Where the water's top drops lie.
+float Surface(World& w) {
+  std::vector<float> ys;
+  for (pf::LiquidDrop* d : pf::LiquidDrops(w.engine())) ys.push_back(d->position().y);
+  std::sort(ys.begin(), ys.end());
+  return ys.empty() ? -1e9f : ys[ys.size() * 95 / 100];
+}
+float Fastest(World& w) {
+  float v = 0;
+  for (pf::LiquidDrop* d : pf::LiquidDrops(w.engine())) v = std::max(v, d->velocity().Length());
+  return v;
+}
+// Potential and kinetic energy of every drop and loose body.
+double Energy(World& w) {
+  const double g = 9.81;
+  double e = 0;
+  for (pf::LiquidDrop* d : pf::LiquidDrops(w.engine())) {
+    double r = d->worldRadius(), m = d->density * 3.14159265 * r * r;
+    e += m * (g * d->position().y + 0.5 * double(d->velocity().Length() * d->velocity().Length()));
+  }
+  w.engine().ForEachObject([&](pf::GameObject& o) {
+    pf::Rigidbody2D* rb = o.GetComponent<pf::Rigidbody2D>();
+    if (!rb || o.destroyed()) return;
+    pf::BodyState st = pf::ReadBodyState(*rb);
+    e += st.mass * (g * st.center.y + 0.5 * double(st.velocity.Length() * st.velocity.Length()));
+  });
+  return e;
+}
+pf::Rigidbody2D* BodyOf(World& w, const std::string& name) { return w.Get<pf::Rigidbody2D>(name); }
+std::vector<std::string> Named(const char* prefix, int n) {
+  std::vector<std::string> v;
+  for (int i = 1; i <= n; ++i) v.push_back(std::string(prefix) + " " + std::to_string(i));
+  return v;
+}
+
+}  // namespace
+
+TEST(LiquidHeaps, FloatUpOrStayDownByDensityThenRestAsleep) {
+  // Each floods bodies lying on the floor of a pool 3 wide with 300 drops
+  // of water (density 2), 3 deep; coins are 1.3, chests 2.5, weights 6.2.
+  struct Case {
+    const char* file;
+    std::vector<std::string> floating, sunk;
+  } cases[] = {{"heap_flooded.json", Named("Coin", 6), {}},
+               {"coin_on_chest.json", {"Coin 1"}, {"Chest"}},
+               {"dense_heap.json", {}, {"Chest 1", "Chest 2", "Weight"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    World w(c.file);
+    std::vector<float> from;
+    for (const std::string& s : c.sunk) from.push_back(w.Find(s)->position().y);
+    w.RunUntil(20);
+    const float surface = Surface(w);
+    ASSERT_GT(surface, 3.0f);
+    for (const std::string& f : c.floating) {
+      const float y = w.Find(f)->position().y;
+      EXPECT_GT(y, surface - 0.1f) << f << " rose to the surface";
+      EXPECT_LT(y, surface + 0.3f) << f << " and floats in it, not on it";
+      EXPECT_FALSE(BodyOf(w, f)->IsAwake()) << f;
+    }
+    for (size_t i = 0; i < c.sunk.size(); ++i) {
+      EXPECT_LT(w.Find(c.sunk[i])->position().y, from[i] + 0.05f) << c.sunk[i] << " stays down";
+      EXPECT_FALSE(BodyOf(w, c.sunk[i])->IsAwake()) << c.sunk[i];
+    }
+    EXPECT_LT(Fastest(w), 0.01f) << "the pool lies still around them";
+  }
+}
+
+TEST(LiquidHeaps, ARaftDroppedInFloatsAndNothingGainsEnergy) {
+  // The raft falls 2.5 onto the still pool when its pin goes; a flooded
+  // heap rises through the water. Neither may come back up anywhere near
+  // where it fell from, nor lift the water: the energy of the drops and
+  // bodies together never grows past what it was before.
+  struct Case {
+    const char* file;
+    const char* script;
+    int coins;
+    double start;  // when the energy is first taken
+  } cases[] = {{"raft_dropped.json", "at 6 swipe \"Pin 1\" left 0.3", 4, 6.0},
+               {"heap_flooded.json", "", 6, 0.1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    World w(c.file, c.script);
+    w.RunUntil(c.start);
+    const double e0 = Energy(w);
+    const std::vector<std::string> coins = Named("Coin", c.coins);
+    std::vector<float> from, low(coins.size(), 1e9f), bounce(coins.size(), -1e9f);
+    for (const std::string& s : coins) from.push_back(w.Find(s)->position().y);
+    double most = e0;
+    while (w.engine().time() < 24) {
+      w.engine().Step();
+      most = std::max(most, Energy(w));
+      for (size_t i = 0; i < coins.size(); ++i) {
+        float y = w.Find(coins[i])->position().y;
+        if (y < low[i]) low[i] = y, bounce[i] = y;
+        bounce[i] = std::max(bounce[i], y);
+      }
+    }
+    EXPECT_LT(most, e0 + 0.01 * std::abs(e0)) << "energy grew";
+    const float surface = Surface(w);
+    for (size_t i = 0; i < coins.size(); ++i) {
+      SCOPED_TRACE(coins[i]);
+      const float y = w.Find(coins[i])->position().y;
+      EXPECT_GT(y, surface - 0.1f);
+      EXPECT_LT(y, surface + 0.3f);
+      if (from[i] > surface) {
+        EXPECT_LT(bounce[i] - surface, 0.5f * (from[i] - surface)) << "thrown back up";
+      }
+      EXPECT_FALSE(BodyOf(w, coins[i])->IsAwake());
+    }
+  }
+}
+
+TEST(LiquidHeaps, AHeapAsleepWakesForADrainOrAPour) {
+  // Two heaps of three coins float asleep, one in a tank held by a pin, one
+  // in the pool below; pulling the pin drains the first and pours onto the
+  // second. Both wake, go with the water and sleep again.
+  World w("heaps_held.json", "at 16 swipe \"Pin 1\" left 0.3");
+  const std::vector<std::string> up = Named("Up", 3), down = Named("Down", 3);
+  std::vector<std::string> all = up;
+  all.insert(all.end(), down.begin(), down.end());
+  w.RunUntil(15.95);
+  std::vector<float> before;
+  for (const std::string& s : all) {
+    EXPECT_FALSE(BodyOf(w, s)->IsAwake()) << s << " asleep before the pin goes";
+    before.push_back(w.Find(s)->position().y);
+  }
+  std::vector<bool> woke(all.size(), false);
+  while (w.engine().time() < 17.5) {
+    w.engine().Step();
+    for (size_t i = 0; i < all.size(); ++i) woke[i] = woke[i] || BodyOf(w, all[i])->IsAwake();
+  }
+  w.RunUntil(30);
+  const float surface = Surface(w);
+  for (size_t i = 0; i < all.size(); ++i) {
+    SCOPED_TRACE(all[i]);
+    EXPECT_TRUE(woke[i]);
+    const float y = w.Find(all[i])->position().y;
+    EXPECT_GT(std::abs(y - before[i]), 0.3f) << "it went with its water";
+    EXPECT_GT(y, surface - 0.1f);
+    EXPECT_LT(y, surface + 0.3f);
+    EXPECT_FALSE(BodyOf(w, all[i])->IsAwake()) << "and sleeps again";
+  }
+}
+
+TEST(LiquidHeaps, TheSameRunTwiceIsBitIdentical) {
+  auto run = [] {
+    World w("heap_flooded.json");
+    w.RunUntil(4);
+    std::vector<float> state;
+    w.engine().ForEachObject([&](pf::GameObject& o) {
+      pf::Vec3 p = o.position();
+      state.insert(state.end(), {p.x, p.y, o.rotation()});
+    });
+    return state;
+  };
+  std::vector<float> a = run(), b = run();
+  ASSERT_EQ(a.size(), b.size());
+  EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0);
+}
+
