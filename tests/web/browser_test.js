@@ -1,10 +1,15 @@
 // The game in Debian's Chromium on an emulated phone with real touch events:
-// the start scene reaches the home screen and the screenshot key downloads a
-// PNG; PLAY, the level selector and level 1; a swipe on the winning pin wins
-// and buzzes once; a reload in the very moment the clear is stored keeps
-// LockLevel 2; the game starts offline from the service worker; a hidden tab
-// freezes game time; at a phone's density the drawing buffer keeps to its
-// budget and taps still land.
+// the loading bar fills while the data arrives; sound waits for the first
+// touch; pinching, dragging, double and long taps neither zoom, scroll nor
+// select (the same gestures do zoom and scroll a plain page); the start scene
+// reaches the home screen and the screenshot key downloads a PNG; PLAY, the
+// level selector and level 1; a swipe on the winning pin wins and buzzes
+// once; a reload in the very moment the clear is stored keeps LockLevel 2;
+// the game starts offline from the service worker; a hidden tab freezes game
+// time; two tabs writing the save leave the later one's whole; the hero's
+// death buzzes with "Vir" on and not with it off; the game fills a tall and a
+// wide screen; at a phone's density the drawing buffer keeps to its budget
+// and taps still land.
 //   node browser_test.js SITE_DIR
 "use strict";
 const http = require("http");
@@ -18,6 +23,9 @@ const site = path.resolve(process.argv[2] || "build-web/site");
 const TYPES = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm",
   ".data": "application/octet-stream", ".png": "image/png", ".webmanifest": "application/manifest+json" };
 
+// While `slowData` is set the game's data arrives in small pieces, as over a
+// phone's network, so the loading bar has something to show.
+let slowData = false;
 function serve(dir) {
   const server = http.createServer((req, res) => {
     const rel = decodeURIComponent(new URL(req.url, "http://x").pathname).replace(/^\/+/, "") || "index.html";
@@ -26,15 +34,26 @@ function serve(dir) {
       res.writeHead(404);
       return res.end();
     }
-    res.writeHead(200, { "Content-Type": TYPES[path.extname(file)] || "application/octet-stream", "Cache-Control": "no-cache" });
-    fs.createReadStream(file).pipe(res);
+    res.writeHead(200, { "Content-Type": TYPES[path.extname(file)] || "application/octet-stream", "Cache-Control": "no-cache",
+                         "Content-Length": fs.statSync(file).size });
+    if (!(slowData && rel === "pinfall.data")) return fs.createReadStream(file).pipe(res);
+    const bytes = fs.readFileSync(file), piece = Math.ceil(bytes.length / 12);
+    let at = 0;
+    const next = () => {
+      if (at >= bytes.length) return res.end();
+      res.write(bytes.subarray(at, at + piece));
+      at += piece;
+      setTimeout(next, 80);
+    };
+    next();
   });
   return new Promise((ok) => server.listen(0, "127.0.0.1", () => ok(server)));
 }
 
 let failures = 0;
+const began = Date.now();
 function check(ok, what) {
-  console.log((ok ? "ok   " : "FAIL ") + what);
+  console.log((ok ? "ok   " : "FAIL ") + `[${((Date.now() - began) / 1000).toFixed(1)} s] ` + what);
   if (!ok) failures++;
   return ok;
 }
@@ -68,8 +87,14 @@ async function swipe(cdp, from, to) {
 }
 
 // With PINFALL_SHOTS=DIR, a picture of the page at each step.
+// Through the page's own CDP session: playwright's screenshot would reset
+// the emulated screen and give the page a user gesture.
+const shooters = new WeakMap();
 async function shot(page, name) {
-  if (process.env.PINFALL_SHOTS) await page.screenshot({ path: path.join(process.env.PINFALL_SHOTS, name + ".png") });
+  if (!process.env.PINFALL_SHOTS) return;
+  if (!shooters.has(page)) shooters.set(page, await page.context().newCDPSession(page));
+  const picture = await shooters.get(page).send("Page.captureScreenshot", { format: "png" });
+  fs.writeFileSync(path.join(process.env.PINFALL_SHOTS, name + ".png"), Buffer.from(picture.data, "base64"));
 }
 
 async function tapObject(page, name) {
@@ -123,6 +148,107 @@ function storedPrefs(page) {
   }));
 }
 
+// Reads the page without giving it a user gesture (page.evaluate gives one,
+// and with it the page could start sound before any touch).
+async function quiet(cdp, expression) {
+  const r = await cdp.send("Runtime.evaluate", { expression, returnByValue: true });
+  return r.result ? r.result.value : undefined;
+}
+
+async function quietWait(cdp, expression, what, timeout = 60000) {
+  for (const by = Date.now() + timeout; Date.now() < by;) {
+    if (await quiet(cdp, expression)) return true;
+    await new Promise((ok) => setTimeout(ok, 100));
+  }
+  return check(false, what + " (timed out)");
+}
+
+// Fingers through the browser's own input pipeline: each step is a list of
+// finger positions, the same fingers from step to step. Queued together, as
+// in swipe() (a held press waits before its release).
+async function fingers(cdp, steps, holdMs = 0) {
+  const points = (ps) => ps.map((p, i) => ({ x: p[0], y: p[1], id: i + 1, radiusX: 4, radiusY: 4, force: 1 }));
+  const start = cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: points(steps[0]) });
+  if (holdMs) await new Promise((ok) => setTimeout(ok, holdMs));
+  await Promise.all([start, ...steps.slice(1).map((ps) => cdp.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: points(ps) })),
+                     cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] })]);
+}
+
+// The browser's gestures: two fingers spreading (zoom), a finger pulled down
+// from the top (pull-to-refresh) and pushed up (scroll), a double tap (zoom)
+// and a long press (selection, the long-press menu). At x 60, y 700 nothing
+// of the game's is hit.
+async function browserGestures(cdp) {
+  const ten = (f) => Array.from({ length: 10 }, (_, k) => f(k + 1));
+  await fingers(cdp, [[[200, 400], [250, 400]], ...ten((k) => [[200 - 15 * k, 400 - 10 * k], [250 + 15 * k, 400 + 10 * k]])]);
+  await fingers(cdp, [[[100, 60]], ...ten((k) => [[100, 60 + 50 * k]])]);
+  await fingers(cdp, [[[100, 700]], ...ten((k) => [[100, 700 - 60 * k]])]);
+  for (let i = 0; i < 2; i++) await fingers(cdp, [[[60, 700]]]);
+  await fingers(cdp, [[[60, 700]]], 800);
+  await new Promise((ok) => setTimeout(ok, 500));  // a fling or a zoom animation would be under way by now
+}
+
+const VIEW = "({ scroll: [scrollX, scrollY, document.scrollingElement.scrollTop], " +
+  "zoom: [visualViewport.scale, visualViewport.offsetLeft, visualViewport.offsetTop], selection: String(getSelection()) })";
+
+// The same gestures on a plain page of the same size: they zoom and scroll
+// it, so this browser does turn them into zoom and scroll.
+async function gesturesMoveAPlainPage(context) {
+  const page = await context.newPage();
+  try {
+    const cdp = await context.newCDPSession(page);
+    await page.setContent('<meta name="viewport" content="width=device-width, initial-scale=1">' +
+                          '<p style="font-size:30px">Pinfall</p><div style="height:4000px"></div>');
+    await browserGestures(cdp);
+    const v = await quiet(cdp, VIEW);
+    check(v.zoom[0] > 1.5 && v.scroll[1] + v.zoom[2] > 100, "the same gestures zoom and move a plain page (" + JSON.stringify(v) + ")");
+  } finally {
+    await page.close();
+  }
+}
+
+// The game's settings panel: one setting turned over, and the panel closed.
+async function toggleSetting(page, button, key) {
+  if (!(await tapObject(page, "SettingButton"))) return false;
+  if (!(await waitFor(page, (b) => window.pinfall.locate(b), button, "the settings panel opens", 10000))) return false;
+  await page.waitForTimeout(600);  // its opening animation
+  const before = await page.evaluate(() => window.pinfall.trace.length);
+  if (!(await tapObject(page, button))) return false;
+  const written = await waitFor(page, ([k, n]) => window.pinfall.trace.slice(n).some((e) => e.ev === "pref" && e.key === k),
+                                [key, before], "\"" + key + "\" is written when " + button + " is tapped", 10000);
+  await tapObject(page, "CloseButton");
+  await waitFor(page, (b) => !window.pinfall.locate(b), button, "the settings panel closes", 10000);
+  await page.waitForFunction(() => !window.pinfall.saving, null, { timeout: 5000 }).catch(() => {});
+  return written;
+}
+
+// What the game holds now for each of `keys`.
+const heldPrefs = (page, keys) => page.evaluate((ks) => Object.fromEntries(ks.map((k) => [k, window.pinfall.pref(k)])), keys);
+
+// PLAY, level 1, and its wrong move (the lava's pin): the coin melts and
+// the hero dies. Returns what the phone's vibrator was asked for meanwhile.
+async function loseLevel1(page) {
+  await page.evaluate(() => { window.buzzes.length = 0; });
+  if (!(await tapObject(page, "PlayButton"))) return null;
+  if (!(await waitFor(page, () => window.pinfall.locate("Level 1"), null, "the level selector opens", 10000))) return null;
+  await page.waitForTimeout(1200);
+  if (!(await tapObject(page, "Level 1"))) return null;
+  // The level choice may bring an ad, late on a busy machine.
+  const playing = () => page.evaluate(() => {
+    const start = window.pinfall.trace.filter((e) => e.ev === "scene" && e.name === "MainGame").pop();
+    return !!start && window.pinfall.time > start.t + 3.2;
+  });
+  for (const by = Date.now() + 40000; !(await playing()) && Date.now() < by;) await closeAdIfShown(page, 300);
+  if (!check(await playing(), "level 1 starts and its opening passes")) return null;
+  const pin = await page.evaluate(() => window.pinfall.locate("Pin 2"));
+  if (!check(!!pin, "the lava's pin is on the screen")) return null;
+  await swipe(await page.context().newCDPSession(page), pin, { x: pin.x - 450 * 0.3, y: pin.y });
+  if (!(await waitFor(page, () => window.pinfall.trace.some((e) => e.ev === "anim" && e.name === "lose" && /Hero/.test(e.path)),
+                      null, "the hero dies of the wrong move", 40000))) return null;
+  await page.waitForTimeout(300);
+  return page.evaluate(() => window.buzzes.slice());
+}
+
 async function main() {
   const server = await serve(site);
   const url = "http://127.0.0.1:" + server.address().port + "/?test";
@@ -130,23 +256,42 @@ async function main() {
   const context = await chromium.launchPersistentContext(userDir, {
     executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
     headless: true,
+    // A phone's sound policy: an audio context waits for the page's first
+    // touch, click or key.
     args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--no-first-run",
-           "--disable-component-update", "--disable-sync", "--autoplay-policy=no-user-gesture-required"],
+           "--disable-component-update", "--disable-sync", "--autoplay-policy=document-user-activation-required"],
     ...devices["Pixel 7"],
     viewport: { width: 450, height: 800 },
     deviceScaleFactor: 1,
   });
   const page = context.pages()[0] || (await context.newPage());
   const errors = [];
-  page.on("pageerror", (e) => errors.push(String(e)));
-  page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+  const watch = (p, tab) => {
+    p.on("pageerror", (e) => errors.push(tab + String(e)));
+    p.on("console", (m) => { if (m.type() === "error") errors.push(tab + m.text()); });
+  };
+  watch(page, "");
   const cdp = await context.newCDPSession(page);
-  // What the game asks of the phone's vibrator.
-  // With window.reloadAtUnlock set, the page reloads in the very moment the
-  // game stores the unlocked level: a player closing the game right then.
-  await page.addInitScript(() => {
+  // In every page: what the game asks of the phone's vibrator; the loading
+  // bar as it fills; whether the page cancelled the browser's gestures
+  // (heard last, on the window). With window.reloadAtUnlock set, the page
+  // reloads in the very moment the game stores the unlocked level: a player
+  // closing the game right then.
+  await context.addInitScript(() => {
     window.buzzes = [];
     navigator.vibrate = (ms) => { window.buzzes.push(ms); return true; };
+    window.loadingBar = [];
+    new MutationObserver(() => {
+      const fill = document.getElementById("fill");
+      const w = fill ? fill.style.width : "gone";
+      if (window.loadingBar[window.loadingBar.length - 1] !== w) window.loadingBar.push(w);
+    }).observe(document, { subtree: true, childList: true, attributes: true, attributeFilter: ["style"] });
+    window.gestures = {};
+    ["touchmove", "selectstart", "dblclick", "contextmenu"].forEach((n) => window.addEventListener(n, (e) => {
+      const g = window.gestures[n] || (window.gestures[n] = { seen: 0, allowed: 0 });
+      g.seen++;
+      if (!e.defaultPrevented) g.allowed++;
+    }));
     const trace = [];
     trace.push = function (e) {
       if (window.reloadAtUnlock && e.key === "LockLevel" && e.value === 2) {
@@ -159,7 +304,60 @@ async function main() {
     window.pinfall = { trace };
   });
   try {
+    await gesturesMoveAPlainPage(context);
+
+    // The first visit over a slow network: the bar fills, then gives way to
+    // the game. Nothing here touches or evaluates with a gesture: the page
+    // has had no input yet.
+    slowData = true;
     await page.goto(url);
+    await page.waitForTimeout(500);
+    await shot(page, "loading");
+    if (!(await quietWait(cdp, "!!(window.pinfall && window.pinfall.scene && !document.getElementById('loading'))",
+                          "the game's first frame replaces the loading bar"))) return;
+    slowData = false;
+    const bar = await quiet(cdp, "window.loadingBar");
+    const widths = bar.filter((w) => w !== "gone").map((w) => parseFloat(w) || 0);
+    check(widths.filter((w) => w > 0 && w < 100).length >= 3 && widths.every((w, i) => i === 0 || w >= widths[i - 1]) &&
+          widths[widths.length - 1] === 100 && bar[bar.length - 1] === "gone",
+          "the loading bar fills as the data arrives, then goes (" + bar.join(" ") + ")");
+
+    // Sound: the audio context is there but held until the first touch.
+    const sound = "({ active: navigator.userActivation.hasBeenActive, " +
+      "audio: typeof AL !== 'undefined' && AL.currentCtx ? AL.currentCtx.audioCtx.state : 'none' })";
+    const before = await quiet(cdp, sound);
+    check(!before.active && before.audio === "suspended", "before any input the sound waits (" + JSON.stringify(before) + ")");
+    check(errors.length === 0, "and nothing failed for it" + (errors.length ? ": " + errors.slice(0, 3).join(" | ") : ""));
+    await fingers(cdp, [[[60, 700]]]);
+    await quietWait(cdp, "AL.currentCtx.audioCtx.state === 'running'", "the first touch starts the sound", 5000) &&
+      check(true, "the first touch starts the sound");
+
+    // The browser's own gestures do nothing to the page (the start scene
+    // takes no input).
+    const page0 = await quiet(cdp, VIEW);
+    await browserGestures(cdp);
+    const page1 = await quiet(cdp, VIEW);
+    check(JSON.stringify(page1) === JSON.stringify(page0) && page1.zoom[0] === 1 && page1.scroll.every((v) => v === 0) &&
+          page1.selection === "", "a pinch, a pull down, a push up, a double and a long tap leave the page unzoomed, " +
+          "unscrolled and unselected (" + JSON.stringify(page1) + ")");
+    const cancelled = await quiet(cdp, "(() => { const c = document.getElementById('canvas'); " +
+      "const menu = c.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true })); " +
+      "const css = (el) => { const s = getComputedStyle(el); return [s.touchAction, s.userSelect, s.overscrollBehaviorY].join(' '); }; " +
+      "return { gestures: window.gestures, menuShown: menu, viewport: document.querySelector('meta[name=viewport]').content, " +
+      "css: [css(document.documentElement), css(document.body), css(c)] }; })()");
+    const g = cancelled.gestures;
+    // Headless Chromium makes no double-tap or long-press gesture of these
+    // touches (no dblclick, no contextmenu, no selection start on a page
+    // that selects nothing): whatever comes is cancelled, and the menu is
+    // asked for directly.
+    check(g.touchmove && g.touchmove.seen >= 3 && g.touchmove.allowed === 0 && !cancelled.menuShown &&
+          ["selectstart", "dblclick", "contextmenu"].every((n) => !g[n] || g[n].allowed === 0),
+          "the page cancels every finger move, selection start, double click and long-press menu (" + JSON.stringify(g) + ")");
+    check(/width=device-width/.test(cancelled.viewport) && /user-scalable=no/.test(cancelled.viewport) &&
+          /maximum-scale=1\b/.test(cancelled.viewport) && cancelled.css.every((c) => c === "none none none" || c === "none none auto"),
+          "no zoom in the viewport, no touch gestures, selection or overscroll in the style (" +
+          cancelled.viewport + "; " + cancelled.css.join(", ") + ")");
+
     if (!(await reachHome(page, "the start scene reaches the home screen"))) return;
     check(true, "the start scene reaches the home screen");
 
@@ -263,6 +461,57 @@ async function main() {
     await page.waitForTimeout(700);
     const t2 = await page.evaluate(() => window.pinfall.time);
     check(t2 > t1[0], "showing the tab again lets game time run on");
+
+
+    // Two tabs of the game, the player going from one to the other (a
+    // headless browser draws only the tab in front, as a phone shows one).
+    // The second turns "Vir" off and loses level 1: the hero's death does
+    // not buzz. The first, "Vir" on as it still holds it, loses it too: the
+    // pin and the death buzz. Then the first writes the save last: IndexedDB
+    // holds its whole file, and the second tab, reloaded, reads that one.
+    const keys = ["StartGame", "Coin", "Life", "Sound", "Music", "Vir", "LockLevel", "CurrentLevel"];
+    const tab = await context.newPage();
+    watch(tab, "second tab: ");
+    await tab.goto(url);
+    if (!(await reachHome(tab, "a second tab reaches the home screen"))) return;
+    if (!(await toggleSetting(tab, "VirButton", "Vir"))) return;
+    const first = await storedPrefs(tab);
+    check(first && first.Vir === 0, "the second tab turns \"Vir\" off and stores it (" + JSON.stringify(first) + ")");
+    const off = await loseLevel1(tab);
+    check(off && off.length === 0, "with \"Vir\" off, neither the pin nor the hero's death buzzes (" + (off ? off.length : "no round") + ")");
+    await page.bringToFront();
+    const on = await loseLevel1(page);
+    check(on && on.length === 2 && on[0] <= 50 && on[1] > on[0],
+          "with \"Vir\" on, the pulled pin buzzes briefly and the hero's death longer (" + (on || []).join(", ") + ")");
+    if (!(await waitFor(page, () => window.pinfall.locate("Fail Home Button"), null, "the lost round's panel", 15000))) return;
+    await page.waitForTimeout(1200);  // the panel has settled
+    if (!(await tapObject(page, "Fail Home Button")) || !(await reachHome(page, "home from the lost round"))) return;
+    if (!(await toggleSetting(page, "MusicButton", "Music"))) return;
+    const later = await storedPrefs(page), held = await heldPrefs(page, keys);
+    check(later && keys.every((k) => later[k] === held[k]) && later.Music === 0 && later.Vir === 1,
+          "then the first tab turns \"Music\" off: its whole save is stored, \"Vir\" on as it holds it (" + JSON.stringify(later) + ")");
+    await tab.bringToFront();
+    await tab.reload();
+    await waitFor(tab, () => window.pinfall && window.pinfall.pref, null, "the second tab starts again");
+    const read = await heldPrefs(tab, keys);
+    check(keys.every((k) => read[k] === later[k]), "a reload of the second tab reads the later save (" + JSON.stringify(read) + ")");
+    await tab.close();
+    await page.bringToFront();
+
+    // The game fills a tall phone and a wide screen, its buttons on them.
+    for (const [w, h, dpr, want] of [[412, 915, 2.625, [644, 1431]], [800, 450, 2, [1280, 720]]]) {
+      await cdp.send("Emulation.setDeviceMetricsOverride", { width: w, height: h, deviceScaleFactor: dpr, mobile: true });
+      await page.waitForFunction((ww) => document.getElementById("canvas").width === ww, want[0], { timeout: 10000 }).catch(() => {});
+      await page.waitForTimeout(500);
+      const fit = await page.evaluate(() => {
+        const c = document.getElementById("canvas"), r = c.getBoundingClientRect();
+        return { rect: [r.left, r.top, r.width, r.height], buffer: [c.width, c.height], play: window.pinfall.locate("PlayButton") };
+      });
+      const p = fit.play;
+      check(fit.rect.join() === [0, 0, w, h].join() && fit.buffer.join() === want.join() && p && p.x > 0 && p.x < w && p.y > 0 && p.y < h,
+            `at ${w}x${h} the canvas fills the screen, draws ${want.join("x")} and PLAY is on it (` + JSON.stringify(fit) + ")");
+      await shot(page, `home at ${w}x${h}`);
+    }
 
     // A phone's density: the drawing buffer stays within the pixel budget
     // (720x1280 for this page at DPR 3) and a touch still lands on its button.

@@ -3,6 +3,8 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <dirent.h>
 #include <filesystem>
@@ -88,6 +90,11 @@ EM_JS(void, pf_js_install_locate, (), {
   hook.locate = function (name) {
     Module.ccall("pf_web_locate", null, ["string"], [name]);
     return hook.located;
+  };
+  // What the game holds for a saved key now (null when it has none).
+  hook.pref = function (key) {
+    var v = Module.ccall("pf_web_pref", "number", ["string"], [key]);
+    return v === -2147483648 ? null : v;
   };
 });
 
@@ -267,6 +274,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE void pf_web_locate(const char* name) {
   emscripten_get_element_css_size("#canvas", &cw, &ch);
   double sx = dw > 0 ? cw / dw : 1, sy = dh > 0 ? ch / dh : 1;
   pf_js_publish_point(1, px.x * sx, (dh - px.y) * sy);
+}
+
+// The game's value for a saved key, INT32_MIN when it has none: tests compare
+// it with what IndexedDB holds.
+extern "C" EMSCRIPTEN_KEEPALIVE int pf_web_pref(const char* key) {
+  WebSession* s = g_session;
+  if (!s || !s->engine || !key || !s->engine->prefs().HasKey(key)) return INT32_MIN;
+  return s->engine->prefs().GetInt(key);
 }
 
 void StartWebApp(const WebOptions& options) {
