@@ -159,6 +159,38 @@ TEST(LiquidHeaps, AHeapAsleepWakesForADrainOrAPour) {
   }
 }
 
+TEST(LiquidHeaps, BodiesLandingOnAFilmOfWaterAreNotThrownBack) {
+  // A chest with a coin on it falls 2, a heap of six coins 4, onto a film
+  // of water one or two drops deep. Drops caught between a body and the
+  // floor (or between two bodies) give way; they must not kick it back up.
+  World w("squeeze.json");
+  w.RunUntil(3);
+  std::vector<std::string> bodies = Named("Heap", 6);
+  bodies.insert(bodies.end(), {"Chest", "Coin 1"});
+  for (const std::string& b : bodies) {
+    pf::GameObject* o = w.Find(b);
+    const bool heap = b.rfind("Heap", 0) == 0;
+    o->SetPosition(o->position() + pf::Vec3{-30, heap ? 4.0f : 2.0f, 0});
+    BodyOf(w, b)->SetVelocity({0, 0});
+  }
+  std::vector<float> from, fastest(bodies.size(), 0), low(bodies.size(), 1e9f), bounce(bodies.size(), -1e9f);
+  for (const std::string& b : bodies) from.push_back(w.Find(b)->position().y);
+  while (w.engine().time() < 8) {
+    w.engine().Step();
+    for (size_t i = 0; i < bodies.size(); ++i) {
+      fastest[i] = std::max(fastest[i], pf::ReadBodyState(*BodyOf(w, bodies[i])).velocity.Length());
+      const float y = w.Find(bodies[i])->position().y;
+      if (y < low[i]) low[i] = y, bounce[i] = y;
+      bounce[i] = std::max(bounce[i], y);
+    }
+  }
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    SCOPED_TRACE(bodies[i]);
+    EXPECT_LT(fastest[i], 10.0f) << "it falls at most 9 units a second";
+    EXPECT_LT(bounce[i] - low[i], 0.25f * (from[i] - low[i])) << "thrown back up";
+  }
+}
+
 TEST(LiquidHeaps, TheSameRunTwiceIsBitIdentical) {
   auto run = [] {
     World w("heap_flooded.json");
