@@ -5,8 +5,8 @@
 // reaches the home screen and the screenshot key downloads a PNG; PLAY, the
 // level selector and level 1; a swipe on the winning pin wins and buzzes
 // once; a reload in the very moment the clear is stored keeps LockLevel 2;
-// the game starts offline from the service worker; a hidden tab freezes game
-// time; two tabs writing the save leave the later one's whole; the hero's
+// the game starts offline from the service worker; a hidden tab holds game
+// time and sound at once, though it gets no frames; two tabs writing the save leave the later one's whole; the hero's
 // death buzzes with "Vir" on and not with it off; the game fills a tall and a
 // wide screen; at a phone's density the drawing buffer keeps to its budget
 // and taps still land.
@@ -286,6 +286,10 @@ async function main() {
       const w = fill ? fill.style.width : "gone";
       if (window.loadingBar[window.loadingBar.length - 1] !== w) window.loadingBar.push(w);
     }).observe(document, { subtree: true, childList: true, attributes: true, attributeFilter: ["style"] });
+    // A hidden page gets no frames: they wait until it shows (setHidden).
+    window.framesHeld = [];
+    const nextFrame = window.requestAnimationFrame.bind(window);
+    window.requestAnimationFrame = (f) => nextFrame((t) => (window.emulatedHidden ? window.framesHeld.push(f) : f(t)));
     window.gestures = {};
     ["touchmove", "selectstart", "dblclick", "contextmenu"].forEach((n) => window.addEventListener(n, (e) => {
       const g = window.gestures[n] || (window.gestures[n] = { seen: 0, allowed: 0 });
@@ -444,24 +448,33 @@ async function main() {
     if (offline) check(true, "an offline reload starts the game from the service worker");
     await context.setOffline(false);
 
-    // A hidden tab holds game time; showing it again lets time run on.
+    // A hidden tab (another app, a locked phone) as a browser hides it: the
+    // visibility changes and no frame comes until it shows again. The game
+    // holds its time and silences its sound at once; shown again, time runs
+    // on from where it was and the sound comes back.
     const setHidden = (hidden) => page.evaluate((h) => {
+      window.emulatedHidden = h;
       Object.defineProperty(document, "visibilityState", { configurable: true, get: () => (h ? "hidden" : "visible") });
       Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
       document.dispatchEvent(new Event("visibilitychange"));
+      if (!h) window.framesHeld.splice(0).forEach((f) => window.requestAnimationFrame(f));
     }, hidden);
+    const state = () => page.evaluate(() => ({ time: window.pinfall.time, audio: AL.currentCtx.audioCtx.state,
+      clock: window.pinfall.trace.filter((e) => e.ev === "clock" && (e.hold || e.release) === "page hidden").map((e) => (e.hold ? "hold" : "release")) }));
     await page.waitForTimeout(500);
     await setHidden(true);
-    await page.waitForFunction(() => window.pinfall.held, null, { timeout: 5000 }).catch(() => {});
-    const t0 = await page.evaluate(() => [window.pinfall.time, window.pinfall.realTime]);
+    await page.waitForFunction(() => AL.currentCtx.audioCtx.state === "suspended", null, { timeout: 3000 }).catch(() => {});
+    const hidden = await state();
     await page.waitForTimeout(1000);
-    const t1 = await page.evaluate(() => [window.pinfall.time, window.pinfall.realTime]);
-    check(t1[0] === t0[0] && t1[1] > t0[1], "a hidden tab freezes game time (game " + t0[0] + " -> " + t1[0] + " s)");
+    const still = await state();
+    check(still.time === hidden.time && hidden.audio === "suspended" && hidden.clock.slice(-1)[0] === "hold",
+          "a hidden tab holds game time and the sound at once (" + JSON.stringify(hidden) + ")");
     await setHidden(false);
     await page.waitForTimeout(700);
-    const t2 = await page.evaluate(() => window.pinfall.time);
-    check(t2 > t1[0], "showing the tab again lets game time run on");
-
+    await page.waitForFunction(() => AL.currentCtx.audioCtx.state === "running", null, { timeout: 3000 }).catch(() => {});
+    const back = await state();
+    check(back.time > hidden.time && back.time < hidden.time + 0.8 && back.audio === "running" && back.clock.slice(-1)[0] === "release",
+          "shown again, game time runs on from where it was and the sound is back (" + JSON.stringify(back) + ")");
 
     // Two tabs of the game, the player going from one to the other (a
     // headless browser draws only the tab in front, as a phone shows one).

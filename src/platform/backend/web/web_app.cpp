@@ -148,19 +148,22 @@ void OfferShots(WebSession& s) {
   for (auto& n : names) web::DownloadAndRemove(s.options.shotsDir + "/" + n, n);
 }
 
+// A hidden tab (another app, a locked phone) holds the game where it is and
+// silences it. Browsers stop calling Frame then, so the page's visibility
+// event applies it at once; Frame checks too.
+void ApplyVisibility(WebSession& s, bool hidden) {
+  if (!s.engine || hidden == s.hidden) return;
+  s.hidden = hidden;
+  if (hidden) s.engine->HoldGameTime(kHiddenHold);
+  else s.engine->ReleaseGameTime(kHiddenHold);
+  web::SuspendSound(hidden);
+}
+
 void Frame(void* arg) {
   WebSession& s = *static_cast<WebSession*>(arg);
   Engine& e = *s.engine;
 
-  // A hidden tab (another app, a locked phone) holds the game where it is
-  // and silences it; browsers also stop calling us then.
-  bool hidden = web::PageHidden();
-  if (hidden != s.hidden) {
-    s.hidden = hidden;
-    if (hidden) e.HoldGameTime(kHiddenHold);
-    else e.ReleaseGameTime(kHiddenHold);
-    web::SuspendSound(hidden);
-  }
+  ApplyVisibility(s, web::PageHidden());
 
   FitCanvas();
   double now = emscripten_get_now() / 1000.0;
@@ -245,6 +248,7 @@ void Start(WebSession* session) {
   e.SetHaptics(&s.haptics);
   e.SetClock(&s.clock);
   web::UnlockSoundOnFirstGesture();
+  web::WatchVisibility();
   s.builder.LoadResources(o.contentDir, &e.log());
   s.input = std::make_unique<SdlInput>(e, s.window);
   e.SetInputSource(s.input.get());
@@ -274,6 +278,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE void pf_web_locate(const char* name) {
   emscripten_get_element_css_size("#canvas", &cw, &ch);
   double sx = dw > 0 ? cw / dw : 1, sy = dh > 0 ? ch / dh : 1;
   pf_js_publish_point(1, px.x * sx, (dh - px.y) * sy);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void pf_web_visibility_changed(int hidden) {
+  if (g_session) ApplyVisibility(*g_session, hidden != 0);
 }
 
 // The game's value for a saved key, INT32_MIN when it has none: tests compare

@@ -116,6 +116,12 @@ EM_JS(void, pf_js_unlock_sound, (), {
   });
 });
 
+EM_JS(void, pf_js_watch_visibility, (), {
+  document.addEventListener("visibilitychange", function () {
+    _pf_web_visibility_changed(document.visibilityState === "hidden" ? 1 : 0);
+  });
+});
+
 EM_JS(void, pf_js_vibrate, (int ms), {
   if (navigator.vibrate) { try { navigator.vibrate(ms); } catch (e) {} }
 });
@@ -167,6 +173,7 @@ bool SavesPending() { return pf_js_saves_pending() != 0; }
 bool PageHidden() { return pf_js_page_hidden() != 0; }
 void SuspendSound(bool suspend) { pf_js_suspend_sound(suspend ? 1 : 0); }
 void UnlockSoundOnFirstGesture() { pf_js_unlock_sound(); }
+void WatchVisibility() { pf_js_watch_visibility(); }
 void Vibrate(int milliseconds) { pf_js_vibrate(milliseconds); }
 void DownloadAndRemove(const std::string& path, const std::string& name) { pf_js_download(path.c_str(), name.c_str()); }
 void FirstFrameDrawn() { pf_js_first_frame(); }

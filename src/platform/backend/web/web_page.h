@@ -18,6 +18,9 @@ void FlushSaves();
 bool SavesPending();
 
 bool PageHidden();
+// Tells the game (pf_web_visibility_changed) the moment the page is hidden or
+// shown: a hidden page gets no frames in which to notice it.
+void WatchVisibility();
 // Suspends or resumes every sound (the page's audio context).
 void SuspendSound(bool suspend);
 // Resumes the audio context on the first touch, click or key: browsers keep
