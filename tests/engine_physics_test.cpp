@@ -50,6 +50,57 @@ TEST_F(EngineFixture, RaycastFindsTheFirstColliderOfTheAskedLayers) {
   EXPECT_FALSE(engine->physics().Raycast({0.5f, 3.5f}, {0, 0}, 1, drag));
 }
 
+TEST_F(EngineFixture, RaycastOnAFewCollidersFindsWhatTheWalkOfTheWorldFinds) {
+  // Level geometry ("Static", a few colliders) is tested collider by
+  // collider; a mask that also takes a crowded layer walks Box2D's tree.
+  // Both must report the same collider, point and distance, also where two
+  // colliders tie (the overlapping floors' shared top, a point in both).
+  std::string level = R"({"name": "L", "children": [
+    {"name": "FloorA", "tag": "Ground", "layer": "Static", "position": [-1, 0], "colliders": [{"shape": "box", "size": [4, 1]}]},
+    {"name": "FloorB", "tag": "Ground", "layer": "Static", "position": [1, 0], "colliders": [{"shape": "box", "size": [4, 1]}]},
+    {"name": "FloorC", "tag": "Ground", "layer": "Static", "position": [0, 0], "colliders": [{"shape": "box", "size": [3, 1]}]},
+    {"name": "FloorD", "tag": "Ground", "layer": "Static", "position": [0.5, 0], "colliders": [{"shape": "box", "size": [2, 1]}]},
+    {"name": "Ball", "layer": "Static", "position": [0, 3], "colliders": [{"shape": "circle", "radius": 0.5}]},
+    {"name": "Ramp", "layer": "Static", "position": [3, 2], "rotation": 30, "colliders": [{"shape": "box", "size": [2, 0.2]}]},
+    {"name": "Crowd", "layer": "Rope", "position": [40, 40], "children": [)";
+  for (int i = 0; i < 60; ++i)
+    level += std::string(i ? "," : "") + R"({"name": "C", "position": [)" + std::to_string(i % 8) + "," +
+             std::to_string(i / 8) + R"(], "colliders": [{"shape": "circle", "radius": 0.3}]})";
+  level += "]}]}";
+  Spawn(level);
+  const auto few = pf::LayerMask::Of({"Static"}), walked = pf::LayerMask::Of({"Static", "Rope"});
+  pf::Physics& physics = engine->physics();
+  int hits = 0;
+  for (float x = -3.5f; x <= 4.0f; x += 0.25f)
+    for (float y : {-0.2f, 0.5f, 1.3f, 2.6f, 4.0f})
+      for (pf::Vec2 dir : {pf::Vec2{0, -1}, pf::Vec2{1, -1}, pf::Vec2{-0.3f, -1}, pf::Vec2{0, 0}}) {
+        pf::RaycastHit a = physics.Raycast({x, y}, dir, 5, few);
+        pf::RaycastHit b = physics.Raycast({x, y}, dir, 5, walked);
+        ASSERT_EQ(a.gameObject(), b.gameObject()) << x << "," << y << " dir " << dir.x << "," << dir.y;
+        EXPECT_EQ(a.distance, b.distance);
+        EXPECT_EQ(a.point, b.point);
+        EXPECT_EQ(a.normal, b.normal);
+        hits += bool(a);
+      }
+  EXPECT_GT(hits, 100);
+  // The colliders listed follow the scene at once: a layer switch, an
+  // object switched off, an object gone.
+  pf::GameObject* wallA = engine->Find("FloorA");
+  ASSERT_NE(wallA, nullptr);
+  EXPECT_EQ(physics.Raycast({-2.5f, 2}, {0, -1}, 5, few).gameObject(), wallA);
+  wallA->SetLayer(pf::NameToLayer("Rope"));
+  EXPECT_FALSE(physics.Raycast({-2.5f, 2}, {0, -1}, 5, few));
+  EXPECT_EQ(physics.Raycast({-2.5f, 2}, {0, -1}, 5, walked).gameObject(), wallA);
+  wallA->SetLayer(pf::NameToLayer("Static"));
+  wallA->SetActive(false);
+  EXPECT_FALSE(physics.Raycast({-2.5f, 2}, {0, -1}, 5, few));
+  wallA->SetActive(true);
+  EXPECT_EQ(physics.Raycast({-2.5f, 2}, {0, -1}, 5, few).gameObject(), wallA);
+  engine->Destroy(wallA);
+  engine->Step();
+  EXPECT_FALSE(physics.Raycast({-2.5f, 2}, {0, -1}, 5, few));
+}
+
 TEST_F(EngineFixture, StoredRaycastResultReadsEmptyOnceItsObjectIsGone) {
   auto* root = Spawn(kBoxes);
   pf::RaycastHit h = engine->physics().Raycast({0, 0}, {1, 0}, 10, pf::LayerMask::Of({"Static"}));

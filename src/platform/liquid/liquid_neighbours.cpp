@@ -104,6 +104,8 @@ void LiquidWorld::BuildGrid() {
   slotV_.resize(n);
   slotMass_.resize(n);
   slotR_.resize(n);
+  slotBit_.resize(n);
+  slotKind_.resize(n);
   for (size_t k = 0; k < n; ++k) {
     uint32_t slot = slotOf_[cellOf_[k]]++;
     int i = active_[k];
@@ -114,6 +116,8 @@ void LiquidWorld::BuildGrid() {
     slotV_[slot] = p.v;
     slotMass_[slot] = p.mass;
     slotR_[slot] = p.r;
+    slotBit_[slot] = unsigned(p.layer) < 32 ? 1u << p.layer : 0u;
+    slotKind_[slot] = p.kind;
     slotCellX_[slot] = cellX_[k];
     slotCellY_[slot] = cellY_[k];
   }
@@ -128,11 +132,14 @@ void LiquidWorld::FindPairs() {
   const Slot* slot = slots_.data();
   const Vec2* X = slotX_.data();
   const float* R = slotR_.data();
+  const uint32_t* bit = slotBit_.data();
+  const int32_t* kind = slotKind_.data();
   const uint32_t* start = cellStart_.data();
   // The hash buckets around a cell, each once, in a fixed order; drops of
   // one cell lie side by side, so they are found once per cell.
   uint32_t buckets[9];
   int nbuckets = 0;
+  size_t most = 0;  // drops in those buckets: at most that many pairs per slot
   int lastX = INT_MIN, lastY = INT_MIN;
   size_t count = 0;
   for (uint32_t s = 0; s < n; ++s) {
@@ -146,19 +153,16 @@ void LiquidWorld::FindPairs() {
       lastX = cx;
       lastY = cy;
       nbuckets = 0;
+      most = 0;
       for (int gx = cx - 1; gx <= cx + 1; ++gx)
         for (int gy = cy - 1; gy <= cy + 1; ++gy) {
           uint32_t h = HashCell(gx, gy, tableMask_);
           bool dup = false;
           for (int k = 0; k < nbuckets; ++k) dup |= buckets[k] == h;
-          if (!dup) buckets[nbuckets++] = h;
+          if (dup) continue;
+          buckets[nbuckets++] = h;
+          most += start[h + 1] - start[h];
         }
-    }
-    size_t most = 0;
-    for (int k = 0; k < nbuckets; ++k) {
-      const uint32_t h = buckets[k];
-      uint32_t from = std::max(start[h], s + 1);
-      if (from < start[h + 1]) most += start[h + 1] - from;
     }
     if (count + most > pairJ_.size()) {
       size_t size = std::max(count + most, 2 * pairJ_.size());
@@ -174,23 +178,60 @@ void LiquidWorld::FindPairs() {
     // for now; q and 1 / radius below.
     for (int k = 0; k < nbuckets; ++k) {
       const uint32_t h = buckets[k];
-      for (uint32_t t = std::max(start[h], s + 1), end = start[h + 1]; t < end; ++t) {
+      uint32_t t = std::max(start[h], s + 1);
+      const uint32_t end = start[h + 1];
+#if defined(__SSE2__)
+      if (t + 4 <= end) {
+        const __m128 axv = _mm_set1_ps(ax.x), ayv = _mm_set1_ps(ax.y);
+        const __m128 rav = _mm_set1_ps(ra), interv = _mm_set1_ps(inter);
+        const __m128i maskv = _mm_set1_epi32(int32_t(mask)), zero = _mm_setzero_si128();
+        const __m128i akind = _mm_set1_epi32(kind[s]);
+        alignas(16) float hrs[4], d2s[4];
+        for (; t + 4 <= end; t += 4) {
+          const float* f = reinterpret_cast<const float*>(X + t);
+          const __m128 p0 = _mm_loadu_ps(f), p1 = _mm_loadu_ps(f + 4);
+          const __m128 dx = _mm_sub_ps(_mm_shuffle_ps(p0, p1, _MM_SHUFFLE(2, 0, 2, 0)), axv);
+          const __m128 dy = _mm_sub_ps(_mm_shuffle_ps(p0, p1, _MM_SHUFFLE(3, 1, 3, 1)), ayv);
+          const __m128 d2 = _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy));
+          const __m128 hr = _mm_mul_ps(interv, _mm_add_ps(rav, _mm_loadu_ps(R + t)));
+          const __m128i layer = _mm_and_si128(maskv, _mm_loadu_si128(reinterpret_cast<const __m128i*>(bit + t)));
+          const int near = _mm_movemask_ps(_mm_cmpnge_ps(d2, _mm_mul_ps(hr, hr)));
+          const int apart = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(layer, zero)));
+          const int hit = near & ~apart;
+          const int same = _mm_movemask_ps(
+              _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kind + t)), akind)));
+          _mm_store_ps(hrs, hr);
+          _mm_store_ps(d2s, d2);
+          for (int l = 0; l < 4; ++l) {
+            J[count] = t + uint32_t(l);
+            H[count] = hrs[l];
+            Q[count] = d2s[l];
+            count += size_t((hit >> l) & 1);
+          }
+          if (hit & ~same)
+            for (int l = 0; l < 4; ++l)
+              if ((hit & ~same) >> l & 1) TouchDrops(s, t + uint32_t(l), d2s[l]);
+        }
+      }
+#endif
+      for (; t < end; ++t) {
         Vec2 d = X[t] - ax;
         float d2 = Dot(d, d);
         float hr = inter * (ra + R[t]);
-        const Slot& b = slot[t];
-        const bool hit = !(d2 >= hr * hr) & (((mask >> b.layer) & 1u) != 0);
+        const bool hit = !(d2 >= hr * hr) & ((mask & bit[t]) != 0);
         J[count] = t;
         H[count] = hr;
         Q[count] = d2;
         count += hit;
-        if (hit & (a.kind != b.kind)) TouchDrops(s, t, d2);
+        if (hit & (kind[s] != kind[t])) TouchDrops(s, t, d2);
       }
     }
   }
   pairStart_[n] = uint32_t(count);  // the arrays keep their size, for the next step
   pairI_.resize(pairJ_.size());
-  for (uint32_t t = 0; t < n; ++t) std::fill(pairI_.begin() + pairStart_[t], pairI_.begin() + pairStart_[t + 1], t);
+  uint32_t* I = pairI_.data();
+  for (uint32_t t = 0; t < n; ++t)
+    for (uint32_t m = pairStart_[t], end = pairStart_[t + 1]; m < end; ++m) I[m] = t;
   float* H = pairInvH_.data();
   float* Q = pairQ_.data();
   size_t k = 0;

@@ -324,14 +324,21 @@ void LiquidWorld::CollideOne(int index, float dt) {
   if (first <= 1) b = starts[hitShape] + (b - starts[hitShape]) * first + hitNormal * r;
 
   // Out of every shape, a few rounds (corners and gaps meet two at once).
+  // A round that pushes nothing leaves every shape's distance and normal at
+  // the drop's final place, for the touches below.
   float pushed[16] = {};
   Vec2 normals[16];
-  for (int round = 0; round < 3; ++round) {
+  float dist[16];
+  Vec2 away[16];
+  bool clear = false;
+  for (int round = 0; round < 3 && !clear; ++round) {
     bool any = false;
     for (size_t c = 0; c < nc; ++c) {
       const WorldShape& sh = shapes_[size_t(candidates_[c])];
       Vec2 n;
       float d = ShapeDistance(sh, b, starts[c], &n);
+      dist[c] = d;
+      away[c] = n;
       if (d >= r) continue;
       float depth = r - d;
       // A light body gives way (liquid_bodies.cpp): the drop moves its
@@ -344,7 +351,7 @@ void LiquidWorld::CollideOne(int index, float dt) {
       normals[c] = n;
       any = true;
     }
-    if (!any) break;
+    clear = !any;
   }
 
   // A drop that cannot be put clear of every solid shape (a gap narrower
@@ -364,11 +371,15 @@ void LiquidWorld::CollideOne(int index, float dt) {
     }
     return w;
   };
-  float stuck = worst(b);
-  if (stuck > 0.1f * r && !moving && worst(a) < stuck) b = a;
+  // (After a round that pushed nothing, no shape is within r of the drop.)
+  if (!clear) {
+    float stuck = worst(b);
+    if (stuck > 0.1f * r && !moving && worst(a) < stuck) b = a;
+  }
 
   // Friction along the surfaces that pushed: at most the push times the
   // friction, as dry friction goes.
+  const Vec2 placed = b;
   for (size_t c = 0; c < nc; ++c) {
     if (pushed[c] <= 0) continue;
     const WorldShape& sh = shapes_[size_t(candidates_[c])];
@@ -388,8 +399,9 @@ void LiquidWorld::CollideOne(int index, float dt) {
   const size_t mine = shapeTouchNext_.size();
   for (size_t c = 0; c < nc; ++c) {
     const WorldShape& sh = shapes_[size_t(candidates_[c])];
-    Vec2 n;
-    float d = ShapeDistance(sh, b, starts[c], &n);
+    Vec2 n = away[c];
+    float d = dist[c];
+    if (!clear || !(b == placed)) d = ShapeDistance(sh, b, starts[c], &n);
     if (d >= 1.5f * r) continue;
     ObjectId oid = sh.collider->gameObject().id();
     ShapeKey key{p.serial, oid.index, oid.generation, reinterpret_cast<uintptr_t>(sh.collider)};

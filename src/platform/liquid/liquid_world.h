@@ -138,6 +138,8 @@ class LiquidWorld final : public PhysicsCompanion {
   std::vector<Slot> slots_;
   std::vector<Vec2> slotX_, slotV_;
   std::vector<float> slotMass_, slotR_;
+  std::vector<uint32_t> slotBit_;  // 1 << the drop's layer
+  std::vector<int32_t> slotKind_;
   std::vector<int> slotCellX_, slotCellY_, cellX_, cellY_;
   // Pairs within the interaction radius, grouped by their first slot: slot
   // s pairs with pairJ_[k] for k in [pairStart_[s], pairStart_[s + 1]), each

@@ -112,6 +112,7 @@ void Physics::DestroyBody(b2Body* b) {
   auto& moves = kinematicMoves_->moves;
   moves.erase(std::remove_if(moves.begin(), moves.end(), [b](auto& t) { return t.body == b; }), moves.end());
   world_->DestroyBody(b);
+  ShapesChanged();
 }
 
 void Physics::BodyFollowsObject(GameObject& o) {
@@ -167,6 +168,7 @@ void Physics::OnObjectActiveChanged(GameObject& o) {
       if (rb->body_) {
         if (!on && settling_ && rb->body_->IsEnabled()) settling_->BodyGone(rb->body_);
         rb->body_->SetEnabled(on);
+        ShapesChanged();
       }
 }
 
@@ -467,6 +469,7 @@ void Collider2D::Detach() {
   if (body_ && body_->body_) {
     for (b2Fixture* f : fixtures_) body_->body_->DestroyFixture(f);
   }
+  if (!fixtures_.empty()) engine().physics().ShapesChanged();
   fixtures_.clear();
   if (body_ && &body_->gameObject() != &gameObject() && body_->body_) Physics::ApplyMass(*body_);
   body_ = nullptr;
@@ -513,6 +516,7 @@ void Collider2D::AddFixture(b2Body* body, const void* shapeDef) {
   fd.isSensor = isTrigger;
   fd.userData.pointer = reinterpret_cast<uintptr_t>(this);
   fixtures_.push_back(body->CreateFixture(&fd));
+  engine().physics().ShapesChanged();
 }
 
 void BoxCollider2D::BuildFixtures(b2Body* body, const std::function<Vec2(Vec2)>& toBody, Vec2) {

@@ -210,7 +210,11 @@ class Physics {
   void OnObjectActiveChanged(GameObject& o);  // its bodies follow activeInHierarchy
   void OnObjectMoved(GameObject& o);          // its body follows the transform
   void OnObjectDestroyed(GameObject& o);      // colliders, then bodies, go
-  void OnLayerChanged(int oldLayer, int newLayer) { RefilterLayer(oldLayer); RefilterLayer(newLayer); }
+  void OnLayerChanged(int oldLayer, int newLayer) {
+    RefilterLayer(oldLayer);
+    RefilterLayer(newLayer);
+    ShapesChanged();
+  }
 
   // Engine internal.
   b2World* world() const { return world_.get(); }
@@ -227,6 +231,16 @@ class Physics {
   friend struct PhysicsInternal;
   b2Body* CreateBody(GameObject& owner, BodyType type);
   void DestroyBody(b2Body* b);
+  // A fixture made or gone, a body switched on or off, a layer changed.
+  void ShapesChanged() { layerShapesValid_ = false; }
+  // Ray and point tests on masks that hold few fixtures, without a walk of
+  // the tree (physics_queries.cpp).
+  void ListLayerShapes();
+  size_t LayerShapeCount(const LayerMask& mask) const;
+  bool RaycastFew(const LayerMask& mask, Vec2 origin, Vec2 dir, float distance, RaycastHit& hit) const;
+  // The masks' hits from one walk of Box2D's tree.
+  void RaycastWalk(Vec2 origin, Vec2 dir, float distance, std::span<const LayerMask> masks,
+                   std::span<RaycastHit> hits);
   void BodyFollowsObject(GameObject& o);
   void SetUpBody(Rigidbody2D& rb);
   static void ApplyMass(Rigidbody2D& rb);
@@ -245,6 +259,10 @@ class Physics {
   std::unique_ptr<Settling> settling_;
   std::unique_ptr<PhysicsCompanion> companion_;
   uint32_t collides_[kLayerCount];  // bit b of entry a: layers a and b collide
+  // The fixtures of enabled bodies by their collider's layer, while valid.
+  std::vector<b2Fixture*> layerShapes_[kLayerCount];
+  bool layerShapesValid_ = false;
+  int layerShapesProxies_ = -1;  // the broad phase's proxy count when listed
 };
 
 }  // namespace pf
