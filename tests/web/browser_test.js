@@ -454,12 +454,14 @@ async function main() {
     // on from where it was and the sound comes back.
     const setHidden = (hidden) => page.evaluate((h) => {
       window.emulatedHidden = h;
+      window.shownAt = performance.now();
       Object.defineProperty(document, "visibilityState", { configurable: true, get: () => (h ? "hidden" : "visible") });
       Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
       document.dispatchEvent(new Event("visibilitychange"));
       if (!h) window.framesHeld.splice(0).forEach((f) => window.requestAnimationFrame(f));
     }, hidden);
     const state = () => page.evaluate(() => ({ time: window.pinfall.time, audio: AL.currentCtx.audioCtx.state,
+      since: (performance.now() - window.shownAt) / 1000,
       clock: window.pinfall.trace.filter((e) => e.ev === "clock" && (e.hold || e.release) === "page hidden").map((e) => (e.hold ? "hold" : "release")) }));
     await page.waitForTimeout(500);
     await setHidden(true);
@@ -473,7 +475,10 @@ async function main() {
     await page.waitForTimeout(700);
     await page.waitForFunction(() => AL.currentCtx.audioCtx.state === "running", null, { timeout: 3000 }).catch(() => {});
     const back = await state();
-    check(back.time > hidden.time && back.time < hidden.time + 0.8 && back.audio === "running" && back.clock.slice(-1)[0] === "release",
+    // At most the time it has been shown (and one frame's slack): the hidden
+    // second is not played.
+    check(back.time > hidden.time && back.time - hidden.time < back.since + 0.1 && back.audio === "running" &&
+          back.clock.slice(-1)[0] === "release",
           "shown again, game time runs on from where it was and the sound is back (" + JSON.stringify(back) + ")");
 
     // Two tabs of the game, the player going from one to the other (a
