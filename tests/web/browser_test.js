@@ -225,11 +225,12 @@ async function toggleSetting(page, button, key) {
 // What the game holds now for each of `keys`.
 const heldPrefs = (page, keys) => page.evaluate((ks) => Object.fromEntries(ks.map((k) => [k, window.pinfall.pref(k)])), keys);
 
-// PLAY, level 1, and its wrong move (the lava's pin): the coin melts and
+// PLAY (unless the level selector is open), level 1, and its wrong move (the lava's pin): the coin melts and
 // the hero dies. Returns what the phone's vibrator was asked for meanwhile.
 async function loseLevel1(page) {
   await page.evaluate(() => { window.buzzes.length = 0; });
-  if (!(await tapObject(page, "PlayButton"))) return null;
+  const inSelector = await page.evaluate(() => !!window.pinfall.locate("Level 1"));
+  if (!inSelector && !(await tapObject(page, "PlayButton"))) return null;
   if (!(await waitFor(page, () => window.pinfall.locate("Level 1"), null, "the level selector opens", 10000))) return null;
   await page.waitForTimeout(1200);
   if (!(await tapObject(page, "Level 1"))) return null;
@@ -481,41 +482,6 @@ async function main() {
           back.clock.slice(-1)[0] === "release",
           "shown again, game time runs on from where it was and the sound is back (" + JSON.stringify(back) + ")");
 
-    // Two tabs of the game, the player going from one to the other (a
-    // headless browser draws only the tab in front, as a phone shows one).
-    // The second turns "Vir" off and loses level 1: the hero's death does
-    // not buzz. The first, "Vir" on as it still holds it, loses it too: the
-    // pin and the death buzz. Then the first writes the save last: IndexedDB
-    // holds its whole file, and the second tab, reloaded, reads that one.
-    const keys = ["StartGame", "Coin", "Life", "Sound", "Music", "Vir", "LockLevel", "CurrentLevel"];
-    const tab = await context.newPage();
-    watch(tab, "second tab: ");
-    await tab.goto(url);
-    if (!(await reachHome(tab, "a second tab reaches the home screen"))) return;
-    if (!(await toggleSetting(tab, "VirButton", "Vir"))) return;
-    const first = await storedPrefs(tab);
-    check(first && first.Vir === 0, "the second tab turns \"Vir\" off and stores it (" + JSON.stringify(first) + ")");
-    const off = await loseLevel1(tab);
-    check(off && off.length === 0, "with \"Vir\" off, neither the pin nor the hero's death buzzes (" + (off ? off.length : "no round") + ")");
-    await page.bringToFront();
-    const on = await loseLevel1(page);
-    check(on && on.length === 2 && on[0] <= 50 && on[1] > on[0],
-          "with \"Vir\" on, the pulled pin buzzes briefly and the hero's death longer (" + (on || []).join(", ") + ")");
-    if (!(await waitFor(page, () => window.pinfall.locate("Fail Home Button"), null, "the lost round's panel", 15000))) return;
-    await page.waitForTimeout(1200);  // the panel has settled
-    if (!(await tapObject(page, "Fail Home Button")) || !(await reachHome(page, "home from the lost round"))) return;
-    if (!(await toggleSetting(page, "MusicButton", "Music"))) return;
-    const later = await storedPrefs(page), held = await heldPrefs(page, keys);
-    check(later && keys.every((k) => later[k] === held[k]) && later.Music === 0 && later.Vir === 1,
-          "then the first tab turns \"Music\" off: its whole save is stored, \"Vir\" on as it holds it (" + JSON.stringify(later) + ")");
-    await tab.bringToFront();
-    await tab.reload();
-    await waitFor(tab, () => window.pinfall && window.pinfall.pref, null, "the second tab starts again");
-    const read = await heldPrefs(tab, keys);
-    check(keys.every((k) => read[k] === later[k]), "a reload of the second tab reads the later save (" + JSON.stringify(read) + ")");
-    await tab.close();
-    await page.bringToFront();
-
     // The game fills a tall phone and a wide screen, its buttons on them.
     for (const [w, h, dpr, want] of [[412, 915, 2.625, [644, 1431]], [800, 450, 2, [1280, 720]]]) {
       await cdp.send("Emulation.setDeviceMetricsOverride", { width: w, height: h, deviceScaleFactor: dpr, mobile: true });
@@ -547,6 +513,45 @@ async function main() {
       await page.waitForTimeout(1500);  // the selector's panel has settled
       await shot(page, "level selector at DPR 3");
     }
+    await cdp.send("Emulation.setDeviceMetricsOverride", { width: 450, height: 800, deviceScaleFactor: 1, mobile: true });
+
+    // Two tabs of the game, the player going from one to the other (a
+    // headless browser draws only the tab in front, as a phone shows one).
+    // The second turns "Vir" off and loses level 1: the hero's death does
+    // not buzz. The first, "Vir" on as it still holds it, loses it too: the
+    // pin and the death buzz, and its round writes the save last: IndexedDB
+    // holds its whole file, and the second tab, reloaded, reads that one.
+    const keys = ["StartGame", "Coin", "Life", "Sound", "Music", "Vir", "LockLevel", "CurrentLevel"];
+    const tab = await context.newPage();
+    watch(tab, "second tab: ");
+    await tab.goto(url);
+    if (!(await reachHome(tab, "a second tab reaches the home screen"))) return;
+    if (!(await toggleSetting(tab, "VirButton", "Vir"))) return;
+    const first = await storedPrefs(tab);
+    check(first && first.Vir === 0, "the second tab turns \"Vir\" off and stores it (" + JSON.stringify(first) + ")");
+    const off = await loseLevel1(tab);
+    check(off && off.length === 0, "with \"Vir\" off, neither the pin nor the hero's death buzzes (" + (off ? off.length : "no round") + ")");
+    await page.bringToFront();
+    const on = await loseLevel1(page);
+    check(on && on.length === 2 && on[0] <= 50 && on[1] > on[0],
+          "with \"Vir\" on, the pulled pin buzzes briefly and the hero's death longer (" + (on || []).join(", ") + ")");
+    // The lost round stores the first tab's coins and lives two seconds on,
+    // as its panel opens: the save's last write.
+    await waitFor(page, () => {
+      const t = window.pinfall.trace, lost = t.map((e) => e.ev === "outcome").lastIndexOf(true);
+      return lost >= 0 && t.slice(lost).some((e) => e.ev === "pref");
+    }, null, "the lost round stores the save", 15000);
+    await page.waitForFunction(() => !window.pinfall.saving, null, { timeout: 5000 }).catch(() => {});
+    const later = await storedPrefs(page), held = await heldPrefs(page, keys);
+    check(later && keys.every((k) => later[k] === held[k]) && later.Vir === 1,
+          "then the first tab's round stores its whole save, \"Vir\" on as it holds it (" + JSON.stringify(later) + ")");
+    await tab.bringToFront();
+    await tab.reload();
+    await waitFor(tab, () => window.pinfall && window.pinfall.pref, null, "the second tab starts again");
+    const read = await heldPrefs(tab, keys);
+    check(keys.every((k) => read[k] === later[k]), "a reload of the second tab reads the later save (" + JSON.stringify(read) + ")");
+    await tab.close();
+
     check(errors.length === 0, "no page errors" + (errors.length ? ": " + errors.slice(0, 3).join(" | ") : ""));
   } finally {
     await context.close();
