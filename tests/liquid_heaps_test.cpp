@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
-#include "mechanisms_support.h"
+#include "liquid_support.h"
 #include "platform/liquid/liquid_drop.h"
 #include "platform/liquid/liquid_world.h"
 #include "platform/physics/world_shapes.h"
@@ -13,19 +13,10 @@
 namespace {
 
 using mechtest::World;
+using mechtest::BodyOf;
+using mechtest::Fastest;
+using mechtest::Surface;
 
-// Where the water's top drops lie.
-float Surface(World& w) {
-  std::vector<float> ys;
-  for (pf::LiquidDrop* d : pf::LiquidDrops(w.engine())) ys.push_back(d->position().y);
-  std::sort(ys.begin(), ys.end());
-  return ys.empty() ? -1e9f : ys[ys.size() * 95 / 100];
-}
-float Fastest(World& w) {
-  float v = 0;
-  for (pf::LiquidDrop* d : pf::LiquidDrops(w.engine())) v = std::max(v, d->velocity().Length());
-  return v;
-}
 // Potential and kinetic energy of every drop and loose body.
 double Energy(World& w) {
   const double g = 9.81;
@@ -42,7 +33,6 @@ double Energy(World& w) {
   });
   return e;
 }
-pf::Rigidbody2D* BodyOf(World& w, const std::string& name) { return w.Get<pf::Rigidbody2D>(name); }
 std::vector<std::string> Named(const char* prefix, int n) {
   std::vector<std::string> v;
   for (int i = 1; i <= n; ++i) v.push_back(std::string(prefix) + " " + std::to_string(i));

@@ -7,13 +7,16 @@
 #include <string>
 #include <vector>
 #include "characters_harness.h"
-#include "mechanisms_support.h"
+#include "liquid_support.h"
 #include "platform/liquid/liquid_drop.h"
 #include "platform/liquid/liquid_world.h"
 
 namespace {
 
 using mechtest::World;
+using mechtest::BodyOf;
+using mechtest::Fastest;
+using mechtest::Surface;
 
 const char* kWater = "templates/props/WaterDrop";
 const char* kLava = "templates/props/LavaDrop";
@@ -33,12 +36,6 @@ std::string Level(const std::vector<std::string>& children) {
   std::string s = R"({"name": "L", "children": [)";
   for (size_t i = 0; i < children.size(); ++i) s += (i ? ", " : "") + children[i];
   return s + "]}";
-}
-
-float Fastest(World& w) {
-  float v = 0;
-  for (pf::LiquidDrop* d : pf::LiquidDrops(w.engine())) v = std::max(v, d->velocity().Length());
-  return v;
 }
 
 struct Area {
@@ -152,14 +149,6 @@ std::string Body(const std::string& name, const std::string& instance, float x, 
   return R"({"name": ")" + name + R"(", "instance": ")" + instance + R"(", "position": [)" + std::to_string(x) + ", " +
          std::to_string(y) + "]}";
 }
-// Where the water's top drops lie.
-float Surface(World& w) {
-  std::vector<float> ys;
-  for (pf::LiquidDrop* d : pf::LiquidDrops(w.engine())) ys.push_back(d->position().y);
-  std::sort(ys.begin(), ys.end());
-  return ys.empty() ? -1e9f : ys[ys.size() * 95 / 100];
-}
-pf::Rigidbody2D* BodyOf(World& w, const std::string& name) { return w.Get<pf::Rigidbody2D>(name); }
 
 }  // namespace
 
