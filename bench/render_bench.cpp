@@ -8,6 +8,7 @@
 #include <memory>
 #include "game/game.h"
 #include "platform/backend/headless/script_input.h"
+#include "platform/render/fill_plan.h"
 #include "platform/render/frame_builder.h"
 #include "platform/scene/camera.h"
 #include "platform/scene/engine.h"
@@ -120,6 +121,38 @@ void BM_BuildDrawListStoneLevel(benchmark::State& state) {
   state.counters["triangles"] = double(list.indices.size() / 3);
 }
 BENCHMARK(BM_BuildDrawListStoneLevel)->Args({450, 800})->Args({720, 1280})->Unit(benchmark::kMicrosecond);
+
+// The fill plan alone (fill_plan.h) on the stone frame: what hiding the
+// covered and splitting the runs adds to the draw list's time.
+void BM_FillPlanStoneLevel(benchmark::State& state) {
+  static StoneLevel s;
+  if (!s.problem.empty()) {
+    state.SkipWithError(s.problem.c_str());
+    return;
+  }
+  pf::RenderSettings settings;
+  settings.planFill = false;
+  pf::FrameBuilder builder(settings);
+  builder.LoadResources(s.engine->config().contentDir, nullptr);
+  pf::DrawList built, list;
+  builder.Build(*s.engine, 450, 800, built);
+  const float screen = 450.0f * 800.0f;
+  for (auto _ : state) {
+    state.PauseTiming();
+    list = built;
+    state.ResumeTiming();
+    if (state.range(0) & 1) pf::HideCovered(list);
+    if (state.range(0) & 2) pf::SplitRuns(list, screen / 32.0f, screen / 16.0f, 3);
+    benchmark::DoNotOptimize(list.cmds.data());
+  }
+  pf::FillCost f = pf::MeasureFill(list);
+  state.counters["drawCalls"] = double(list.drawCalls());
+  state.counters["occluders"] = double(built.occluders.size());
+  state.counters["blended"] = f.blended / screen;
+  state.counters["opaque"] = f.opaque / screen;
+  state.counters["atlas"] = f.atlas / screen;
+}
+BENCHMARK(BM_FillPlanStoneLevel)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

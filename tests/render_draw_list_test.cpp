@@ -80,10 +80,20 @@ TEST(RenderDrawList, HeavyLevelStaysWithinTheDrawCallBudget) {
       EXPECT_FALSE(screenSeen) << "a liquid-field command after the screen's";
     }
     EXPECT_GT(c.indexCount, 0u);
-    for (uint32_t i = c.firstIndex; i < c.firstIndex + c.indexCount; ++i)
+    for (uint32_t i = c.firstIndex; i < c.firstIndex + c.indexCount; ++i) {
       ASSERT_LT(c.baseVertex + list.indices[i], list.vertices.size());
+      // Drawn flat: no texture; drawn without blending: opaque as well.
+      const pf::Vertex& v = list.vertices[c.baseVertex + list.indices[i]];
+      if (c.pipeline == pf::Pipeline::Flat) {
+        ASSERT_LT(v.u, 0) << "a textured vertex in the flat pipeline";
+      }
+      if (!c.blend) {
+        ASSERT_EQ(v.rgba >> 24, 255u) << "a translucent vertex drawn without blending";
+      }
+    }
   }
-  EXPECT_EQ(list.cmds.back().pipeline, pf::Pipeline::Atlas);  // the UI, last
+  // The UI, last: through the atlas, or flat where a long run needs no texture.
+  EXPECT_TRUE(list.cmds.back().pipeline == pf::Pipeline::Atlas || list.cmds.back().pipeline == pf::Pipeline::Flat);
 }
 
 // Sorting layer first, then order, then creation: a shape on "Background"

@@ -166,3 +166,34 @@ TEST(RenderPixels, LevelShotStartsFromAFirstRunSave) {
     EXPECT_EQ(prefs.value("Life", -1), c.lives) << c.name;
   }
 }
+
+// The fill plan hides what is covered and draws opaque runs without
+// blending: the same picture as every triangle drawn blended, give or take
+// one level of rounding, on the home screen, and on level 50 with its
+// liquids pouring and once they have set.
+TEST(RenderPixels, FillPlanLeavesThePictureAsItWas) {
+  if (!SceneExists("MainHome") || !SceneExists("MainGame")) GTEST_SKIP() << "the home and game scenes are not in the content yet";
+  TempFolder dir("render-fill");
+  const std::string level50 = "--level 50 --script " + Quote(std::string(PINFALL_CONTENT_DIR) + "/levels/solutions/Level 50.solution");
+  const std::pair<const char*, std::string> frames[] = {{"home", "--scene MainHome --time 1.5"},
+                                                        {"pour", level50 + " --time 2.5"},
+                                                        {"stone", level50 + " --time 6"}};
+  for (auto& [name, args] : frames) {
+    std::string size = " --width 450 --height 800";
+    auto planned = Shot(dir, args + size, std::string(name) + ".png");
+    auto plain = Shot(dir, args + size + " --no-fill-plan", std::string(name) + "-plain.png");
+    EXPECT_GT(planned["fill"]["opaque"].get<double>(), 0.3) << name << ": little drawn without blending";
+    EXPECT_EQ(plain["fill"]["opaque"].get<double>(), 0.0) << name;
+    Png a, b;
+    ASSERT_TRUE(a.Load(dir / (std::string(name) + ".png")));
+    ASSERT_TRUE(b.Load(dir / (std::string(name) + "-plain.png")));
+    ASSERT_EQ(a.rgba.size(), b.rgba.size());
+    int off = 0, worst = 0;
+    for (size_t i = 0; i < a.rgba.size(); ++i) {
+      int d = std::abs(int(a.rgba[i]) - int(b.rgba[i]));
+      worst = std::max(worst, d);
+      off += d > 1;
+    }
+    EXPECT_EQ(off, 0) << name << ": " << off << " channels differ, by up to " << worst;
+  }
+}

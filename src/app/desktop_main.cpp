@@ -78,6 +78,8 @@ std::shared_ptr<DesktopCommands> AddDesktopCommands(CLI::App& app, const std::st
       ->check(GameSeconds(true))->capture_default_str();
   shot->add_flag("--stats", s.stats, "print one JSON line about the frame (draw calls, items, drops)");
   shot->add_flag("--quiet", s.quiet, "no log lines");
+  shot->add_flag("--no-fill-plan{false}", s.planFill,
+                 "draw every triangle, all blended, even those an opaque one covers (to compare pictures)");
   return c;
 }
 

@@ -17,6 +17,7 @@ struct Vertex {
 
 enum class Pipeline : uint8_t {
   Atlas,          // textured by the atlas (flat shapes are not), alpha blended
+  Flat,           // flat shapes only: their colour, no texture at all (a cheaper fill)
   Blobs,          // soft discs added into the liquid field
   LiquidSurface,  // the field thresholded into liquid bodies
 };
@@ -32,6 +33,18 @@ struct DrawCmd {
   uint32_t baseVertex = 0;  // attribute offset: indices are relative to it
   uint32_t firstIndex = 0;
   uint32_t indexCount = 0;
+  // Off for runs of opaque flat triangles big enough to pay for the switch:
+  // an opaque fill costs less than a blended one on software rasterisers
+  // and many phone GPUs, and an opaque triangle blended over anything gives
+  // the same pixels (fill_plan.h).
+  bool blend = true;
+};
+
+// An opaque axis-aligned rectangle of the screen pass (a backdrop, a panel):
+// what was drawn wholly inside it before it is hidden (fill_plan.h).
+struct Occluder {
+  float x0, y0, x1, y1;  // target pixels
+  uint32_t indexBegin;   // the index position of its first triangle
 };
 
 // Colours of one liquid's surface.
@@ -41,12 +54,24 @@ struct LiquidLook {
   Color hot{0.3f, 0.6f, 1.0f, 0.9f};  // bright inner glow (lava)
 };
 
+// What a stretch of the screen's atlas triangles is, noted as they are made
+// (fill_plan.h): textured, flat, or flat and opaque. A span runs from its
+// first index to the next span's.
+enum class SpanKind : uint8_t { Textured, Flat, Solid };
+struct Span {
+  uint32_t indexBegin;
+  SpanKind kind;
+  float area;  // pixels of its opaque triangles inside the target (any other triangles: roughly)
+};
+
 struct DrawList {
   int width = 0, height = 0;
   Color clear{0, 0, 0, 1};
   std::vector<Vertex> vertices;
   std::vector<uint16_t> indices;
   std::vector<DrawCmd> cmds;  // liquid-field commands first, then the screen's in order
+  std::vector<Occluder> occluders;  // the large ones, in drawing order
+  std::vector<Span> spans;          // of the screen's atlas triangles, in order
   float liquidFieldScale = 0.5f;  // field resolution relative to the target
   float liquidThreshold = 0.5f;
   LiquidLook water, lava;
@@ -56,6 +81,8 @@ struct DrawList {
     vertices.clear();
     indices.clear();
     cmds.clear();
+    occluders.clear();
+    spans.clear();
   }
   int drawCalls() const { return int(cmds.size()); }
   bool HasPass(Pass p) const {

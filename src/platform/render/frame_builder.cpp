@@ -3,6 +3,7 @@
 #include "platform/render/frame_builder.h"
 #include <algorithm>
 #include <cmath>
+#include "platform/render/fill_plan.h"
 #include "platform/render/frame_builder_internal.h"
 #include "platform/anim/skeleton_animation.h"
 #include "platform/core/log.h"
@@ -115,6 +116,12 @@ void FrameBuilder::Build(Engine& e, int width, int height, DrawList& out) {
   // and the order keeps the screen's commands together.
   std::stable_partition(out.cmds.begin(), out.cmds.end(),
                         [](const DrawCmd& c) { return c.pass == Pass::LiquidField; });
+  // The fill is what a frame costs where pixels are filled in software.
+  if (settings_.planFill) {
+    const float screen = float(width) * float(height);
+    SplitRuns(out, screen / 32.0f, screen / 16.0f, 3);  // first: the spans name the indices as made
+    HideCovered(out);
+  }
   stats_.drawCalls = out.drawCalls();
   stats_.vertices = out.vertices.size();
   mesh_ = nullptr;

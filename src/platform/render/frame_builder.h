@@ -45,6 +45,9 @@ struct RenderSettings {
   bool fallbackShapes = true;     // draw colliders of objects that have no renderer
   float liquidFieldScale = 0.5f;  // resolution of the liquid field against the screen
   float blobScale = 2.6f;         // radius of a drop's soft blob against the drop's radius
+  // Hide what later opaque rectangles cover and draw long opaque runs
+  // without blending (fill_plan.h); off only to compare pictures.
+  bool planFill = true;
 };
 
 struct FrameStats {

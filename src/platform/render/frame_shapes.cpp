@@ -182,8 +182,16 @@ void FrameBuilder::DrawStandIn(const SpriteDef& d, Vec2 size, Color tint, const 
   float ow = std::min(mn * 0.07f, 7.0f * frame);
   float corner = std::min(mn * 0.22f, 30.0f * frame);
   switch (d.standIn) {
+    case StandIn::Gradient: {
+      // From `fill` at the top to `accent` at the bottom.
+      float hw = w * 0.5f, hh = h * 0.5f;
+      Vec2 corners[4] = {m({-hw, -hh}), m({hw, -hh}), m({hw, hh}), m({-hw, hh})};
+      uint32_t bottom = PackColor(accent), top = PackColor(fill);
+      const uint32_t colours[4] = {bottom, bottom, top, top};
+      mesh_->FlatQuad(corners, colours);
+      break;
+    }
     case StandIn::None:
-    case StandIn::Gradient:
     case StandIn::Box:
       RectPoints({0, 0}, size, scratch_);
       Fill(scratch_, m, fill);

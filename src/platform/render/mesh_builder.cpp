@@ -104,6 +104,52 @@ uint16_t MeshBuilder::Reserve(size_t nv) {
   return uint16_t(list_.vertices.size() - list_.cmds.back().baseVertex);
 }
 
+void MeshBuilder::NoteSpanAt(uint32_t index, SpanKind kind, float area) {
+  if (pass_ != Pass::Screen || pipeline_ != Pipeline::Atlas) return;
+  auto& spans = list_.spans;
+  if (!spans.empty() && spans.back().kind == kind) {
+    spans.back().area += area;
+    return;
+  }
+  spans.push_back({index, kind, area});
+}
+
+// The part of a box's area inside the target: the area of a shape with that
+// bounding box, roughly, as far as it shows.
+static float VisibleShare(const Vec2* p, int n, float w, float h) {
+  float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+  for (int i = 1; i < n; ++i) {
+    x0 = std::min(x0, p[i].x), x1 = std::max(x1, p[i].x);
+    y0 = std::min(y0, p[i].y), y1 = std::max(y1, p[i].y);
+  }
+  float box = (x1 - x0) * (y1 - y0);
+  if (box <= 0) return 0;
+  float seen = std::max(0.0f, std::min(x1, w) - std::max(x0, 0.0f)) * std::max(0.0f, std::min(y1, h) - std::max(y0, 0.0f));
+  return seen / box;
+}
+
+void MeshBuilder::NoteOccluder(const Vec2* p, int n) {
+  if (n != 4 || pass_ != Pass::Screen) return;
+  float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+  for (int i = 1; i < 4; ++i) {
+    x0 = std::min(x0, p[i].x), x1 = std::max(x1, p[i].x);
+    y0 = std::min(y0, p[i].y), y1 = std::max(y1, p[i].y);
+  }
+  // Axis-aligned: every corner on the box's edges in both directions.
+  for (int i = 0; i < 4; ++i) {
+    bool onX = std::fabs(p[i].x - x0) < 1e-3f || std::fabs(p[i].x - x1) < 1e-3f;
+    bool onY = std::fabs(p[i].y - y0) < 1e-3f || std::fabs(p[i].y - y1) < 1e-3f;
+    if (!onX || !onY) return;
+  }
+  // Clipped to the target; only the large ones are worth testing against.
+  x0 = std::max(x0, 0.0f), y0 = std::max(y0, 0.0f);
+  x1 = std::min(x1, float(list_.width)), y1 = std::min(y1, float(list_.height));
+  if (x1 <= x0 || y1 <= y0) return;
+  const float minArea = float(list_.width) * float(list_.height) / 32.0f;
+  if ((x1 - x0) * (y1 - y0) < minArea) return;
+  list_.occluders.push_back({x0, y0, x1, y1, uint32_t(list_.indices.size())});
+}
+
 void MeshBuilder::Fringed(const Vec2* p, int n, uint32_t rgba, const std::vector<int>* tris) {
   // Drop repeated points: they have no normal.
   pts_.clear();
@@ -123,12 +169,22 @@ void MeshBuilder::Fringed(const Vec2* p, int n, uint32_t rgba, const std::vector
     V(pts_[size_t(i)] - normals_[size_t(i)] * (kFringe * 0.5f), uv, rgba);   // inner: 2i
     V(pts_[size_t(i)] + normals_[size_t(i)] * (kFringe * 0.5f), uv, clear);  // outer: 2i+1
   }
+  const bool opaque = (rgba >> 24) == 255;
+  if (m == 4 && opaque) {
+    // The opaque part is the inner ring.
+    Vec2 inner[4];
+    for (int i = 0; i < 4; ++i) inner[i] = pts_[size_t(i)] - normals_[size_t(i)] * (kFringe * 0.5f);
+    NoteOccluder(inner, 4);
+  }
+  NoteSpan(opaque ? SpanKind::Solid : SpanKind::Flat,
+           std::fabs(area) * VisibleShare(pts_.data(), m, float(list_.width), float(list_.height)));
   if (tris) {
     for (size_t k = 0; k + 2 < tris->size(); k += 3)
       T(base + 2 * (*tris)[k], base + 2 * (*tris)[k + 1], base + 2 * (*tris)[k + 2]);
   } else {
     for (int i = 1; i + 1 < m; ++i) T(base, base + 2 * i, base + 2 * (i + 1));
   }
+  NoteSpan(SpanKind::Flat, 0);  // the soft edge
   for (int i = 0; i < m; ++i) {
     int j = (i + 1) % m;
     T(base + 2 * i, base + 2 * i + 1, base + 2 * j + 1);
@@ -198,6 +254,7 @@ void MeshBuilder::Stroke(const Vec2* p, int n, bool closed, float width, uint32_
     }
     V(q - nn * outer, kFlat, clear);
   }
+  NoteSpan(SpanKind::Flat, 0);
   int segs = closed ? m : m - 1;
   for (int s = 0; s < segs; ++s) {
     int i = s, j = (s + 1) % m;
@@ -212,7 +269,21 @@ void MeshBuilder::Stroke(const Vec2* p, int n, bool closed, float width, uint32_
 void MeshBuilder::Quad(const Vec2 corner[4], const Vec2 uv[4], uint32_t rgba) {
   if ((rgba >> 24) == 0) return;
   uint16_t base = Reserve(4);
+  NoteSpan(SpanKind::Textured, 0);
   for (int i = 0; i < 4; ++i) V(corner[i], uv[i], rgba);
+  T(base, base + 1, base + 2);
+  T(base, base + 2, base + 3);
+}
+
+void MeshBuilder::FlatQuad(const Vec2 corner[4], const uint32_t rgba[4]) {
+  bool opaque = true;
+  for (int i = 0; i < 4; ++i) opaque = opaque && (rgba[i] >> 24) == 255;
+  if (!opaque && (rgba[0] | rgba[1] | rgba[2] | rgba[3]) >> 24 == 0) return;
+  uint16_t base = Reserve(4);
+  if (opaque) NoteOccluder(corner, 4);
+  float area = 0.5f * std::fabs(Cross(corner[2] - corner[0], corner[3] - corner[1]));
+  NoteSpan(opaque ? SpanKind::Solid : SpanKind::Flat, area * VisibleShare(corner, 4, float(list_.width), float(list_.height)));
+  for (int i = 0; i < 4; ++i) V(corner[i], kFlat, rgba[i]);
   T(base, base + 1, base + 2);
   T(base, base + 2, base + 3);
 }
@@ -279,6 +350,16 @@ bool MeshBuilder::KeepSince(const Mark& m, Stamp& out) const {
     }
     out.indices.push_back(uint16_t(k - first));
   }
+  out.spans.clear();
+  for (size_t i = m.spans; i < list_.spans.size(); ++i) {
+    Span sp = list_.spans[i];
+    sp.indexBegin -= uint32_t(m.indices);
+    out.spans.push_back(sp);
+  }
+  // What was drawn before the first span since the mark is of the kind open
+  // then (of none known: the atlas draws any).
+  if (out.spans.empty() || out.spans[0].indexBegin > 0)
+    out.spans.insert(out.spans.begin(), {0, m.spans > 0 ? list_.spans[m.spans - 1].kind : SpanKind::Textured, 0});
   return true;
 }
 
@@ -294,6 +375,8 @@ void MeshBuilder::Emit(const Stamp& s, Vec2 offset) {
     vo[i].x += offset.x;
     vo[i].y += offset.y;
   }
+  if (s.spans.empty()) NoteSpan(SpanKind::Textured, 0);  // of no known kind: the atlas draws any
+  for (const Span& sp : s.spans) NoteSpanAt(uint32_t(i0) + sp.indexBegin, sp.kind, sp.area);
   uint16_t* io = list_.indices.data() + i0;
   for (size_t i = 0; i < s.indices.size(); ++i) io[i] = uint16_t(base + s.indices[i]);
   list_.cmds.back().indexCount += uint32_t(s.indices.size());
@@ -304,6 +387,11 @@ void MeshBuilder::ClipSince(const Mark& m, Vec2 n, float d) {
   if (list_.cmds.size() != m.cmds && !(list_.cmds.size() == m.cmds + 1 && m.indices == list_.cmds.back().firstIndex))
     return;
   if (list_.cmds.empty() || list_.indices.size() == m.indices) return;
+  // What is cut no longer covers its rectangle, and its triangles are of
+  // any kind: the atlas's pipeline draws them all.
+  while (!list_.occluders.empty() && list_.occluders.back().indexBegin >= m.indices) list_.occluders.pop_back();
+  list_.spans.resize(m.spans);
+  NoteSpanAt(uint32_t(m.indices), SpanKind::Textured, 0);
   DrawCmd& cmd = list_.cmds.back();
   uint32_t base = cmd.baseVertex;
   std::vector<Vertex> verts(list_.vertices.begin() + long(m.vertices), list_.vertices.end());

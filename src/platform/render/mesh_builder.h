@@ -44,6 +44,9 @@ class MeshBuilder {
   void Stroke(const Vec2* p, int n, bool closed, float width, uint32_t rgba);
   // A textured quad: corners bottom-left, bottom-right, top-right, top-left.
   void Quad(const Vec2 corner[4], const Vec2 uv[4], uint32_t rgba);
+  // A flat quad with a colour at each corner (a backdrop's gradient), the
+  // corners as above. Hard edges: backdrops meet the screen's.
+  void FlatQuad(const Vec2 corner[4], const uint32_t rgba[4]);
   // A soft disc of the liquid field.
   void Blob(Vec2 centre, float radius, uint32_t rgba);
 
@@ -53,8 +56,8 @@ class MeshBuilder {
   static void RoundedRectPoints(Vec2 c, Vec2 size, float radius, float pixelScale, std::vector<Vec2>& out);
 
   // Clips what was emitted since `mark` to the half plane dot(p, n) <= d.
-  struct Mark { size_t vertices, indices, cmds; };
-  Mark mark() const { return {list_.vertices.size(), list_.indices.size(), list_.cmds.size()}; }
+  struct Mark { size_t vertices, indices, cmds, spans; };
+  Mark mark() const { return {list_.vertices.size(), list_.indices.size(), list_.cmds.size(), list_.spans.size()}; }
   void ClipSince(const Mark& m, Vec2 n, float d);
 
   // Geometry kept from one place and emitted again at others: many copies of
@@ -63,6 +66,7 @@ class MeshBuilder {
   struct Stamp {
     std::vector<Vertex> vertices;
     std::vector<uint16_t> indices;  // from the stamp's first vertex
+    std::vector<Span> spans;        // indexBegin from the stamp's first index
   };
   // What was emitted since `mark`, when it lies in one command; false (and
   // nothing kept) otherwise.
@@ -82,6 +86,13 @@ class MeshBuilder {
     list_.cmds.back().indexCount += 3;
   }
   void Fringed(const Vec2* p, int n, uint32_t rgba, const std::vector<int>* tris);
+  // Notes that the triangles about to be made are of `kind`, with `area`
+  // pixels (for the screen's atlas pipeline only).
+  void NoteSpan(SpanKind kind, float area) { NoteSpanAt(uint32_t(list_.indices.size()), kind, area); }
+  void NoteSpanAt(uint32_t index, SpanKind kind, float area);
+  // Notes an opaque axis-aligned rectangle about to be drawn (its corners
+  // `p`, its triangles starting at the current index), if it is large.
+  void NoteOccluder(const Vec2* p, int n);
 
   DrawList& list_;
   Pass pass_ = Pass::Screen;

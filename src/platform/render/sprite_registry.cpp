@@ -466,13 +466,13 @@ bool SpriteRegistry::ReadSprite(const Json& j, const std::string&, const std::st
   return true;
 }
 
-const SpriteDef& SpriteRegistry::Get(const std::string& name, Atlas& atlas) {
+const SpriteDef& SpriteRegistry::Get(const std::string& name, Atlas& /*atlas*/) {
   if (auto it = sprites_.find(name); it != sprites_.end()) return it->second;
   if (auto it = standIns_.find(name); it != standIns_.end()) return it->second;
-  return standIns_.emplace(name, MakeStandIn(name, atlas)).first->second;
+  return standIns_.emplace(name, MakeStandIn(name)).first->second;
 }
 
-SpriteDef SpriteRegistry::MakeStandIn(const std::string& original, Atlas& atlas) {
+SpriteDef SpriteRegistry::MakeStandIn(const std::string& original) {
   SpriteDef d;
   d.name = original;
   std::vector<std::string> w = NameWords(Lower(original));
@@ -491,37 +491,13 @@ SpriteDef SpriteRegistry::MakeStandIn(const std::string& original, Atlas& atlas)
   if (rule->nothing) return d;  // an overlay that shows nothing: what lies below stays readable
   if (rule->labelFromName) d.label = standInStyle_.LabelOf(w);
   else d.label = rule->label;
-  if (rule->look == StandIn::Gradient) {
-    d.standIn = StandIn::Gradient;
-    // One texture a backdrop rule: cheap, and the tint still applies.
-    std::string key = "\x01stand-in backdrop " + std::to_string(rule - standInStyle_.rules.data());
-    auto it = standIns_.find(key);
-    if (it == standIns_.end()) {
-      SpriteDef g;
-      g.standIn = StandIn::Gradient;
-      constexpr int W = 4, H = 128;
-      if (atlas.Allocate(W, H, g.region)) {
-        std::vector<uint8_t> px(W * H * 4);
-        for (int y = 0; y < H; ++y)
-          for (int x = 0; x < W; ++x) {
-            Color c = Mix(rule->fill, rule->accent, float(y) / float(H - 1));
-            uint8_t* p = &px[size_t(y * W + x) * 4];
-            p[0] = Byte(c.r), p[1] = Byte(c.g), p[2] = Byte(c.b), p[3] = 255;
-          }
-        atlas.Put(g.region, px.data());
-        g.textured = true;
-      }
-      it = standIns_.emplace(key, g).first;
-    }
-    d.region = it->second.region;
-    d.textured = it->second.textured;
-    if (!d.textured) d.standIn = StandIn::Box, d.fill = d.outline = rule->outline;
-  } else {
-    d.standIn = rule->look;
-    d.fill = rule->fill;
-    d.outline = rule->outline;
-    d.accent = rule->accent;
-  }
+  d.standIn = rule->look;
+  d.fill = rule->fill;
+  d.outline = rule->outline;
+  d.accent = rule->accent;
+  // A backdrop's ramp is opaque; it is drawn flat with a colour at each
+  // corner, without a texture fetch across the whole screen.
+  if (d.standIn == StandIn::Gradient) d.fill.a = d.accent.a = 1;
   // A colour in the name ("coin_silver", "gem_red") colours the stand-in.
   if (d.standIn == StandIn::Coin || d.standIn == StandIn::Gem || d.standIn == StandIn::Circle ||
       d.standIn == StandIn::Star) {

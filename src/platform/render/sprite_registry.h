@@ -119,7 +119,7 @@ class SpriteRegistry {
  private:
   bool ReadSprite(const Json& j, const std::string& file, const std::string& name, const std::string& contentDir,
                   Atlas& atlas, SpriteDef& out, std::string& error);
-  SpriteDef MakeStandIn(const std::string& name, Atlas& atlas);
+  SpriteDef MakeStandIn(const std::string& name);
   std::unordered_map<std::string, SpriteDef> sprites_;
   std::unordered_map<std::string, SpriteDef> standIns_;
   std::vector<std::string> layers_;

@@ -18,6 +18,7 @@
 #include "platform/core/read_file.h"
 #include "platform/core/stop_signal.h"
 #include "platform/render/font.h"
+#include "platform/render/fill_plan.h"
 #include "platform/render/frame_builder.h"
 #include "platform/render/gl/gl_renderer.h"
 #include "platform/scene/camera.h"
@@ -424,6 +425,7 @@ int RunShot(const ShotOptions& o) {
   s.manualClock.Set(o.clockStart);
   e.SetClock(&s.manualClock);
   if (!o.fontPath.empty()) s.builder.mutableSettings().fontPath = o.fontPath;
+  s.builder.mutableSettings().planFill = o.planFill;
   s.builder.LoadResources(o.contentDir, &e.log());
   if (!LoadScript(s, o.scriptPath, &err)) {
     std::cerr << "pinfall: " << err << "\n";
@@ -460,6 +462,13 @@ int RunShot(const ShotOptions& o) {
               {"scene", e.sceneName()}, {"time", e.time()}, {"outcome", e.outcome()},         {"drawCalls", list.drawCalls()},
               {"items", st.items},     {"culled", st.culled},      {"drops", st.drops},
               {"uiElements", st.uiElements}, {"vertices", st.vertices}};
+    // Pixels filled, in screens: what a software rasteriser pays for.
+    FillCost f = MeasureFill(list);
+    const double screen = double(o.width) * double(o.height);
+    j["fill"] = {{"blended", f.blended / screen},
+                 {"opaque", f.opaque / screen},
+                 {"atlas", f.atlas / screen},
+                 {"field", f.field / screen}};
     std::cout << j.dump() << std::endl;
   }
   return 0;

@@ -72,6 +72,7 @@ struct ShotOptions {
   int64_t clockStart = 1767225600;  // the wall clock at the start (it moves with the frames)
   bool stats = false;      // one JSON line about the frame on standard output
   bool quiet = false;      // no log lines
+  bool planFill = true;    // false: every triangle drawn, all blended (to compare)
 };
 
 // 0 when the PNG was written, 3 on an error (said on standard error).

@@ -36,6 +36,27 @@ void main() {
 }
 )";
 
+// Flat shapes alone: the colour, nothing else. Most of a frame's pixels;
+// without a texture coordinate to interpolate or a branch to take, a
+// software rasteriser fills them markedly faster than through the atlas's
+// shader.
+const char* kFlatVertex = R"(
+attribute vec2 a_pos;
+attribute vec4 a_color;
+uniform vec2 u_size;
+varying vec4 v_color;
+void main() {
+  v_color = a_color;
+  gl_Position = vec4(a_pos / u_size * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kFlatFragment = R"(
+precision mediump float;
+varying vec4 v_color;
+void main() { gl_FragColor = v_color; }
+)";
+
 // A drop's soft disc: added into its liquid's channel of the field.
 const char* kBlobFragment = R"(
 precision mediump float;
@@ -107,8 +128,8 @@ GLuint Compile(GLenum type, const char* src, std::string* error) {
   return s;
 }
 
-GLuint Link(const char* fragment, std::string* error) {
-  GLuint vs = Compile(GL_VERTEX_SHADER, kVertex, error);
+GLuint Link(const char* fragment, std::string* error, const char* vertex = kVertex) {
+  GLuint vs = Compile(GL_VERTEX_SHADER, vertex, error);
   if (!vs) return 0;
   GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, error);
   if (!fs) {
@@ -146,7 +167,7 @@ GlRenderer::~GlRenderer() { Release(); }
 
 void GlRenderer::Release() {
   if (!ready_) return;
-  for (GLuint p : {progAtlas_, progBlobs_, progSurface_})
+  for (GLuint p : {progAtlas_, progFlat_, progBlobs_, progSurface_})
     if (p) glDeleteProgram(p);
   GLuint buffers[2] = {vbo_, ibo_};
   glDeleteBuffers(2, buffers);
@@ -160,9 +181,11 @@ void GlRenderer::Release() {
 bool GlRenderer::Init(std::string* error) {
   Release();
   progAtlas_ = Link(kAtlasFragment, error);
+  progFlat_ = Link(kFlatFragment, error, kFlatVertex);
   progBlobs_ = Link(kBlobFragment, error);
   progSurface_ = Link(kSurfaceFragment, error);
-  if (!progAtlas_ || !progBlobs_ || !progSurface_) return false;
+  if (!progAtlas_ || !progFlat_ || !progBlobs_ || !progSurface_) return false;
+  flatSize_ = glGetUniformLocation(progFlat_, "u_size");
   atlasSize_ = glGetUniformLocation(progAtlas_, "u_size");
   atlasTex_ = glGetUniformLocation(progAtlas_, "u_atlas");
   blobSize_ = glGetUniformLocation(progBlobs_, "u_size");
@@ -281,8 +304,14 @@ void GlRenderer::Render(const DrawList& list, const Atlas& atlas, uint32_t fbo) 
   glClear(GL_COLOR_BUFFER_BIT);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   Pipeline bound = Pipeline::Blobs;
+  bool blending = true;
   for (auto& c : list.cmds) {
     if (c.pass != Pass::Screen || !c.indexCount) continue;
+    if (c.blend != blending) {
+      blending = c.blend;
+      if (blending) glEnable(GL_BLEND);
+      else glDisable(GL_BLEND);
+    }
     if (c.pipeline != bound) {
       bound = c.pipeline;
       if (bound == Pipeline::LiquidSurface) {
@@ -299,6 +328,9 @@ void GlRenderer::Render(const DrawList& list, const Atlas& atlas, uint32_t fbo) 
           SetColor(surfWater_[i], water[i]);
           SetColor(surfLava_[i], lava[i]);
         }
+      } else if (bound == Pipeline::Flat) {
+        glUseProgram(progFlat_);
+        glUniform2f(flatSize_, float(list.width), float(list.height));
       } else {
         glUseProgram(progAtlas_);
         glBindTexture(GL_TEXTURE_2D, atlasTexture_);
@@ -309,6 +341,7 @@ void GlRenderer::Render(const DrawList& list, const Atlas& atlas, uint32_t fbo) 
     if (c.pipeline == Pipeline::LiquidSurface && !field) continue;
     draw(c);
   }
+  if (!blending) glEnable(GL_BLEND);
 }
 
 bool GlRenderer::RenderToPixels(const DrawList& list, const Atlas& atlas, std::vector<uint8_t>& rgba,

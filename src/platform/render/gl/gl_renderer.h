@@ -37,8 +37,9 @@ class GlRenderer {
   void UploadAtlas(const Atlas& atlas);
 
   bool ready_ = false;
-  uint32_t progAtlas_ = 0, progBlobs_ = 0, progSurface_ = 0;
+  uint32_t progAtlas_ = 0, progFlat_ = 0, progBlobs_ = 0, progSurface_ = 0;
   int atlasSize_ = -1, atlasTex_ = -1;  // uniform locations
+  int flatSize_ = -1;
   int blobSize_ = -1;
   int surfSize_ = -1, surfView_ = -1, surfField_ = -1, surfTime_ = -1, surfThreshold_ = -1;
   int surfWater_[3] = {-1, -1, -1}, surfLava_[3] = {-1, -1, -1};
