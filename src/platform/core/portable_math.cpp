@@ -1,6 +1,7 @@
 #include "platform/core/portable_math.h"
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <limits>
 
@@ -91,6 +92,22 @@ void SinCos(float xf, float& sn, float& cs) {
     cs = 1.0f;
     return;
   }
+  // A body's angle is asked for again and again (Box2D turns it into a
+  // rotation several times a step, and a body at rest keeps it): the last
+  // answers are kept. Zero never gets here, so an empty entry never matches.
+  struct Answer {
+    uint32_t bits;
+    float sn, cs;
+  };
+  thread_local Answer answers[64] = {};
+  uint32_t bits;
+  std::memcpy(&bits, &xf, sizeof bits);
+  Answer& kept = answers[(bits ^ (bits >> 9) ^ (bits >> 18)) & 63u];
+  if (kept.bits == bits) {
+    sn = kept.sn;
+    cs = kept.cs;
+    return;
+  }
   int q = 0;
   double r = Reduce(double(xf), q);
   double s = SinKernel(r), c = CosKernel(r);
@@ -100,6 +117,7 @@ void SinCos(float xf, float& sn, float& cs) {
     case 2: sn = float(-s), cs = float(-c); break;
     default: sn = float(-c), cs = float(s); break;
   }
+  kept = {bits, sn, cs};
 }
 
 float Sin(float x) {
