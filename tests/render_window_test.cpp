@@ -93,3 +93,25 @@ TEST(RenderWindow, LevelFileStartsInAStartedGame) {
   EXPECT_NE(prefs.find("\"Life\": 3"), std::string::npos) << prefs;
   EXPECT_EQ(prefs.find("NextLifeTime"), std::string::npos) << prefs;
 }
+
+// Without a sound card (OpenAL made to try ALSA, the backend that probes
+// loudest), the game says once that it plays silently and nothing else:
+// none of ALSA's or OpenAL's own error lines. On a machine with a card it
+// says nothing about sound at all.
+TEST(RenderWindow, NoSoundDeviceIsOneQuietLine) {
+  std::string why;
+  if (!Ready(why)) GTEST_SKIP() << why;
+  TempFolder dir("render-window-nosound");
+  std::string cmd = "ALSOFT_DRIVERS=alsa xvfb-run -a -s '-screen 0 720x1280x24' " + std::string(PINFALL_EXE) +
+                    " play --prefs " + Quote(dir / "prefs.json") + " --level-file " +
+                    Quote(std::string(PINFALL_FIXTURE_DIR) + "/characters/walk_to_coin.json") +
+                    " --time-limit 0.5 --fixed-step --no-ads > " + Quote(dir / "out.txt") + " 2>&1";
+  EXPECT_EQ(Shell(cmd), 0);
+  std::string out = ReadFile(dir / "out.txt");
+  EXPECT_EQ(out.find("ALSA lib"), std::string::npos) << out;
+  EXPECT_EQ(out.find("AL lib"), std::string::npos) << out;
+  size_t first = out.find("sound: no audio device");
+  if (first != std::string::npos) {
+    EXPECT_EQ(out.find("sound:", first + 1), std::string::npos) << out;
+  }
+}

@@ -3,6 +3,10 @@
 #include <AL/alc.h>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <dlfcn.h>
+#endif
 #include "platform/core/text_hash.h"
 #include "platform/scene/game_object.h"
 
@@ -31,6 +35,21 @@ void Note(std::vector<float>& out, float start, float length, float hz, float ga
     float env = std::min(1.0f, t * 200.0f) * std::exp(-decay * t) * std::min(1.0f, float(n - i) / 200.0f);
     out[size_t(a + i)] += gain * env * (std::sin(kTau * hz * t) + 0.25f * std::sin(kTau * 2 * hz * t));
   }
+}
+
+// ALSA's library reports each step of a failed open on stderr through a
+// handler of its own; OpenAL Soft loads it at run time, so it is reached the
+// same way (no build dependency, and nothing to quieten where it is absent).
+using AlsaErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void SetAlsaErrorHandler([[maybe_unused]] AlsaErrorHandler handler) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)  // the browser's OpenAL has no ALSA (nor dlopen)
+  static void* lib = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);  // kept: the handler lives in it
+  if (!lib) return;
+  using Set = int (*)(AlsaErrorHandler);
+  if (auto set = reinterpret_cast<Set>(dlsym(lib, "snd_lib_error_set_handler"))) set(handler);
+#endif
 }
 
 }  // namespace
@@ -98,9 +117,18 @@ void OpenAlAudio::LoadSounds(const std::string& contentDir) {
 }
 
 OpenAlAudio::OpenAlAudio(std::function<void(const std::string&)> log) : log_(log) {
+  // On a machine without sound, OpenAL Soft's probe of its backends prints a
+  // screenful of ALSA and OpenAL errors; the one line below says all a player
+  // needs. OpenAL reads its log level once, so its errors stay off after the
+  // probe unless ALSOFT_LOGLEVEL asks for them; ALSA's come back once a
+  // device is open.
+  setenv("ALSOFT_LOGLEVEL", "0", 0);
+  SetAlsaErrorHandler(IgnoreAlsaError);
   ALCdevice* dev = alcOpenDevice(nullptr);
   ALCcontext* ctx = dev ? alcCreateContext(dev, nullptr) : nullptr;
-  if (!ctx || !alcMakeContextCurrent(ctx)) {
+  bool current = ctx && alcMakeContextCurrent(ctx);
+  SetAlsaErrorHandler(nullptr);
+  if (!current) {
     if (ctx) alcDestroyContext(ctx);
     if (dev) alcCloseDevice(dev);
     if (log) log("sound: no audio device, the game runs silently");
