@@ -50,22 +50,30 @@ Scene& TheScene() {
   return s;
 }
 
-void BM_BuildDrawList(benchmark::State& state) {
-  Scene& s = TheScene();
-  if (!s.problem.empty()) {
-    state.SkipWithError(s.problem.c_str());
-    return;
+// Times building `engine`'s frame at the size the benchmark's arguments
+// name; false (the run marked skipped) when the scene could not be set up.
+bool TimeBuilds(benchmark::State& state, pf::Engine& engine, const std::string& problem, pf::FrameBuilder& builder,
+                pf::DrawList& list) {
+  if (!problem.empty()) {
+    state.SkipWithError(problem.c_str());
+    return false;
   }
   int w = int(state.range(0)), h = int(state.range(1));
-  pf::FrameBuilder builder;
-  builder.LoadResources(s.engine->config().contentDir, nullptr);
-  pf::DrawList list;
-  builder.Build(*s.engine, w, h, list);  // warm: stand-in sprites are made once
+  builder.LoadResources(engine.config().contentDir, nullptr);
+  builder.Build(engine, w, h, list);  // warm: stand-in sprites are made once
   for (auto _ : state) {
-    builder.Build(*s.engine, w, h, list);
+    builder.Build(engine, w, h, list);
     benchmark::DoNotOptimize(list.vertices.data());
     benchmark::ClobberMemory();
   }
+  return true;
+}
+
+void BM_BuildDrawList(benchmark::State& state) {
+  Scene& s = TheScene();
+  pf::FrameBuilder builder;
+  pf::DrawList list;
+  if (!TimeBuilds(state, *s.engine, s.problem, builder, list)) return;
   const pf::FrameStats& st = builder.stats();
   state.counters["drawCalls"] = double(list.drawCalls());
   state.counters["drops"] = double(st.drops);
@@ -101,20 +109,9 @@ struct StoneLevel {
 
 void BM_BuildDrawListStoneLevel(benchmark::State& state) {
   static StoneLevel s;
-  if (!s.problem.empty()) {
-    state.SkipWithError(s.problem.c_str());
-    return;
-  }
-  int w = int(state.range(0)), h = int(state.range(1));
   pf::FrameBuilder builder;
-  builder.LoadResources(s.engine->config().contentDir, nullptr);
   pf::DrawList list;
-  builder.Build(*s.engine, w, h, list);
-  for (auto _ : state) {
-    builder.Build(*s.engine, w, h, list);
-    benchmark::DoNotOptimize(list.vertices.data());
-    benchmark::ClobberMemory();
-  }
+  if (!TimeBuilds(state, *s.engine, s.problem, builder, list)) return;
   state.counters["drawCalls"] = double(list.drawCalls());
   state.counters["items"] = double(builder.stats().items);
   state.counters["vertices"] = double(builder.stats().vertices);
