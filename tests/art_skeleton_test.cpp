@@ -179,6 +179,10 @@ TEST(ArtSkeleton, BrokenRigsNameFileAndPart) {
     const char* text;
     const char* mentions;
   } cases[] = {
+      {"NotJson", "{", "not valid JSON"},
+      {"Twice", R"({"animations": [{"name": "a"}, {"name": "a"}]})", "twice"},
+      {"BadSkin", R"({"skins": [1]})", "skin 0"},
+      {"Extra", R"({"rig": []})", "rig"},
       {"Parent", R"({"bones": [{"name": "a", "parent": "b"}]})", "bone \"a\": \"parent\""},
       {"BoneKey", R"({"bones": [{"name": "a", "length": 2}]})", "unknown key \"length\""},
       {"SlotBone", R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "z"}]})", "slot \"s\": no bone \"z\""},

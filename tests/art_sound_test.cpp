@@ -121,25 +121,9 @@ TEST(ArtSound, StandInSoundsComeFromTheData) {
   };
   for (const Case& c : cases) EXPECT_EQ(int(bank.StandInFor(c.clip)), int(c.sound)) << c.clip;
   EXPECT_EQ(int(pf::SoundBank().StandInFor("sfx/coin_big")), int(S::Beep)) << "no data: a beep";
-
-  struct Bad {
-    const char* text;
-    const char* expect;
-  } bad[] = {
-      {R"({"standIns": [{"words": ["a"], "sound": "boom"}]})", "\"standIns\" rule 1: \"sound\" must be one of"},
-      {R"({"standIns": [{"sound": "beep"}]})", "\"standIns\" rule 1: \"words\""},
-      {R"({"standIns": [{"words": ["a", 3], "sound": "beep"}]})", "\"words\" must be a non-empty list"},
-      {R"({"standIns": [{"words": ["a"], "sound": "beep", "pitch": 2}]})", "unknown key \"pitch\""},
-      {R"({"standIns": {"a": "beep"}})", "\"standIns\" must be a list"},
-  };
-  for (const Bad& c : bad) {
-    pf::SoundBank b;
-    std::string err;
-    EXPECT_FALSE(b.LoadText(c.text, "audio/test.json", &err)) << c.text;
-    EXPECT_NE(err.find(c.expect), std::string::npos) << err;
-  }
 }
 
+// Bad sounds, aliases and stand-in rules each name the file and the place.
 TEST(ArtSound, BadDataNamesFileSoundAndKey) {
   struct Case {
     const char* text;
@@ -151,6 +135,11 @@ TEST(ArtSound, BadDataNamesFileSoundAndKey) {
       {R"({"sounds": {"a": {"layers": [{"freq": [1]}]}}})", "\"freq\""},
       {R"({"sounds": {"a": {"layers": [{"notes": [[0, 0, 1]]}]}}})", "\"notes\" item 0"},
       {R"({"sounds": {"a": {"layers": [{}]}}, "aliases": {"b": "c"}})", "alias \"b\""},
+      {R"({"standIns": [{"words": ["a"], "sound": "boom"}]})", "\"standIns\" rule 1: \"sound\" must be one of"},
+      {R"({"standIns": [{"sound": "beep"}]})", "\"standIns\" rule 1: \"words\""},
+      {R"({"standIns": [{"words": ["a", 3], "sound": "beep"}]})", "\"words\" must be a non-empty list"},
+      {R"({"standIns": [{"words": ["a"], "sound": "beep", "pitch": 2}]})", "unknown key \"pitch\""},
+      {R"({"standIns": {"a": "beep"}})", "\"standIns\" must be a list"},
       {R"({"sound": {}})", "unknown key \"sound\""},
       {R"(not json)", "not a JSON object"},
   };

@@ -1,12 +1,10 @@
 // The skeletal-animation runtime and the particle effects.
 #include <cstdio>
-#include <filesystem>
 #include "characters_harness.h"
 
 namespace {
 
 using namespace chartest;
-namespace fs = std::filesystem;
 
 // A skeleton defined inline on an object of its own.
 Json Skeleton(Json fields) {
@@ -123,28 +121,6 @@ TEST(CharactersSkeleton, BadContentNamesFileObjectAndField) {
     EXPECT_NE(err.find("Rig"), std::string::npos) << err;
     EXPECT_NE(err.find(c.mentions), std::string::npos) << err;
   }
-}
-
-TEST(CharactersSkeleton, BrokenDataFileIsReportedWithItsName) {
-  fs::path dir = fs::temp_directory_path() / "pinfall-skeletons-test";
-  fs::create_directories(dir / "skeletons");
-  struct Case { const char* name; const char* text; const char* mentions; };
-  const Case cases[] = {
-      {"NotJson", "{", "not valid JSON"},
-      {"Twice", R"({"animations": [{"name": "a"}, {"name": "a"}]})", "twice"},
-      {"BadSkin", R"({"skins": [1]})", "skin 0"},
-      {"Extra", R"({"rig": []})", "rig"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    { std::ofstream(dir / "skeletons" / (std::string(c.name) + ".json")) << c.text; }
-    std::string err;
-    auto d = pf::LoadSkeletonData(dir.string(), std::string("skeletons/") + c.name, &err);
-    EXPECT_FALSE(d);
-    EXPECT_NE(err.find(std::string(c.name) + ".json"), std::string::npos) << err;
-    EXPECT_NE(err.find(c.mentions), std::string::npos) << err;
-  }
-  fs::remove_all(dir);
 }
 
 TEST(CharactersSkeleton, FlipAndStartingAnimationAreContent) {
