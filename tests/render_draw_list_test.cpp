@@ -427,13 +427,13 @@ TEST(RenderContent, ParticleLooksComeFromTheStyleData) {
   EXPECT_EQ(int(reg.particleLooks.Find("ooze").look), int(L::Burst)) << "a broken rule is left out";
 }
 
-// With a taller screen than the reference canvas the canvas is cut at the
-// sides; an anchored corner item stays on the screen, a centred one stays
-// centred.
-TEST(RenderUi, AnchorsKeepCornerItemsOnTallScreens) {
+// The whole reference canvas is always on the screen: a taller screen fits
+// its width and has more canvas above and below, a wider one fits its height.
+// An anchored corner item stays in its corner, a centred one in the middle.
+TEST(RenderUi, AnchorsKeepCornerItemsInTheirCorners) {
   struct Case {
     int w, h;
-  } screens[] = {{1080, 2340}, {720, 1280}, {1280, 1280}};
+  } screens[] = {{1080, 2340}, {720, 1280}, {1280, 1280}, {1280, 720}};
   for (auto& s : screens) {
     auto e = NewEngine(s.w, s.h);
     std::string err;
@@ -446,14 +446,17 @@ TEST(RenderUi, AnchorsKeepCornerItemsOnTallScreens) {
                                          "anchors.json", &err);
     ASSERT_TRUE(canvas) << err;
     e->RunFrames(2);
-    float scale = float(s.h) / 1280.0f;
+    float scale = std::min(float(s.w) / 720.0f, float(s.h) / 1280.0f);
     pf::Vec2 coins, gear, middle;
     ASSERT_TRUE(pf::UiScreenPoint(*canvas->FindChild("Coins"), coins));
     ASSERT_TRUE(pf::UiScreenPoint(*canvas->FindChild("Gear"), gear));
     ASSERT_TRUE(pf::UiScreenPoint(*canvas->FindChild("Middle"), middle));
     EXPECT_NEAR(coins.x, 60 * scale, 0.5f) << s.w << "x" << s.h;
+    EXPECT_NEAR(coins.y, float(s.h) - 60 * scale, 0.5f) << s.w << "x" << s.h;
     EXPECT_NEAR(gear.x, float(s.w) - 60 * scale, 0.5f) << s.w << "x" << s.h;
+    EXPECT_NEAR(gear.y, float(s.h) - 60 * scale, 0.5f) << s.w << "x" << s.h;
     EXPECT_NEAR(middle.x, float(s.w) * 0.5f, 0.5f) << s.w << "x" << s.h;
+    EXPECT_NEAR(middle.y, float(s.h) * 0.5f, 0.5f) << s.w << "x" << s.h;
     // The input finds the button where it is drawn.
     EXPECT_EQ(pf::UiButtonAt(*e, gear), canvas->FindChild("Gear")->GetComponent<pf::Button>());
   }

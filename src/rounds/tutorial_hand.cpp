@@ -115,10 +115,13 @@ void TutorialHand::Place(float t) {
   pf::Vec2 world, pull;
   if (!img || !cam || !TargetPoint(world, pull)) return;
   const pf::Engine& e = engine();
-  const float scale = float(e.screenHeight()) / 1280.0f;  // the canvas's reference height
-  const float offsetX = (float(e.screenWidth()) - 720.0f * scale) * 0.5f;
-  pf::Vec2 px = cam->WorldToScreenPoint(world);
-  pf::Vec2 at{(px.x - offsetX) / scale, px.y / scale};
+  // The hand sits directly under its canvas: the target's screen point in
+  // the canvas's reference pixels.
+  const pf::GameObject* parent = img->gameObject().parent();
+  const pf::Canvas* canvas = parent ? parent->GetComponent<pf::Canvas>() : nullptr;
+  if (!canvas) return;
+  pf::CanvasFit fit = pf::UiCanvasFit(*canvas, e.screenWidth(), e.screenHeight());
+  pf::Vec2 at = (cam->WorldToScreenPoint(world) - fit.offset) / fit.scale;
   float alpha = 1;
   float press = 1;  // the hand's size: smaller while it presses
   if (lesson_ == Lesson::Swipe) {

@@ -48,7 +48,7 @@ void FrameBuilder::TraverseUi(GameObject& o, const Canvas& canvas, float alpha, 
   const Engine& e = *engine_;
   float refH = canvas.referenceResolution.y > 0 ? canvas.referenceResolution.y : 1280.0f;
   float refW = canvas.referenceResolution.x > 0 ? canvas.referenceResolution.x : 720.0f;
-  float k = float(e.screenHeight()) / refH * pixelFactor_;  // target pixels per reference pixel
+  float k = UiCanvasFit(canvas, e.screenWidth(), e.screenHeight()).scale * pixelFactor_;  // target pixels per reference pixel
   Vec2 centre;
   if (!UiScreenPoint(o, centre)) return;
   centre = centre * pixelFactor_;
@@ -80,13 +80,14 @@ void FrameBuilder::TraverseUi(GameObject& o, const Canvas& canvas, float alpha, 
 
   auto cover = [&](Vec2 size, Affine2& mm) {
     // A full-canvas picture (a backdrop, a fade) covers the whole screen
-    // whatever its aspect.
+    // whatever its aspect, grown evenly about its middle (cropped, never
+    // stretched).
     if (std::fabs(size.x * sx) < refW * 0.99f || std::fabs(size.y * sy) < refH * 0.99f || rot != 0) return;
     float hw = std::fabs(size.x * sx * k) * 0.5f, hh = std::fabs(size.y * sy * k) * 0.5f;
     float x0 = std::min(centre.x - hw, 0.0f), x1 = std::max(centre.x + hw, float(width_));
     float y0 = std::min(centre.y - hh, 0.0f), y1 = std::max(centre.y + hh, float(height_));
-    mm = Affine2::Translate({(x0 + x1) * 0.5f, (y0 + y1) * 0.5f}) *
-         Affine2::Scale({(x1 - x0) / std::fabs(size.x), (y1 - y0) / std::fabs(size.y)});
+    float grow = std::max((x1 - x0) / std::fabs(size.x), (y1 - y0) / std::fabs(size.y));
+    mm = Affine2::Translate({(x0 + x1) * 0.5f, (y0 + y1) * 0.5f}) * Affine2::Scale({grow, grow});
   };
 
   // A stand-in button names itself unless a label of its own is on it.

@@ -119,10 +119,7 @@ Vec2 UiAnchor::Shift() const {
   const Engine& e = engine();
   Vec2 ref = c->referenceResolution;
   if (ref.x <= 0 || ref.y <= 0 || e.screenHeight() <= 0) return {};
-  // The canvas is scaled to the screen's height (see UiScreenPoint), so only
-  // the width in reference pixels changes with the aspect.
-  float scale = float(e.screenHeight()) / ref.y;
-  Vec2 canvasSize{float(e.screenWidth()) / scale, float(e.screenHeight()) / scale};
+  Vec2 canvasSize = UiCanvasFit(*c, e.screenWidth(), e.screenHeight()).size;
   return {(anchor.x - 0.5f) * (canvasSize.x - ref.x), (anchor.y - 0.5f) * (canvasSize.y - ref.y)};
 }
 

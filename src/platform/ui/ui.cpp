@@ -1,4 +1,5 @@
 #include "platform/ui/ui.h"
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include "platform/content/template.h"
@@ -51,18 +52,9 @@ const Canvas* CanvasOf(const GameObject& o) {
   return nullptr;
 }
 
-struct CanvasMap {
-  float scale = 1;
-  float offsetX = 0;
-};
-
-CanvasMap MapOf(const Canvas& c) {
+CanvasFit MapOf(const Canvas& c) {
   const Engine& e = c.engine();
-  CanvasMap m;
-  float refH = c.referenceResolution.y > 0 ? c.referenceResolution.y : 1280.0f;
-  m.scale = float(e.screenHeight()) / refH;
-  m.offsetX = (float(e.screenWidth()) - c.referenceResolution.x * m.scale) * 0.5f;
-  return m;
+  return UiCanvasFit(c, e.screenWidth(), e.screenHeight());
 }
 
 // Position of `o` in the reference pixels of canvas `c`.
@@ -105,7 +97,7 @@ bool Contains(const Button& b, Vec2 pixel) {
   if (!canvas) return false;
   Vec2 centre;
   if (!UiScreenPoint(b.gameObject(), centre)) return false;
-  CanvasMap m = MapOf(*canvas);
+  CanvasFit m = MapOf(*canvas);
   Vec3 s = b.gameObject().lossyScale();
   Vec3 cs = canvas->gameObject().lossyScale();
   float sx = cs.x != 0 ? s.x / cs.x : s.x, sy = cs.y != 0 ? s.y / cs.y : s.y;
@@ -127,12 +119,22 @@ bool TopModal(Engine& e, int& order) {
 
 }  // namespace
 
+CanvasFit UiCanvasFit(const Canvas& c, int screenWidth, int screenHeight) {
+  float refW = c.referenceResolution.x > 0 ? c.referenceResolution.x : 720.0f;
+  float refH = c.referenceResolution.y > 0 ? c.referenceResolution.y : 1280.0f;
+  float w = float(std::max(screenWidth, 1)), h = float(std::max(screenHeight, 1));
+  CanvasFit f;
+  f.scale = std::min(w / refW, h / refH);
+  f.offset = {(w - refW * f.scale) * 0.5f, (h - refH * f.scale) * 0.5f};
+  f.size = {w / f.scale, h / f.scale};
+  return f;
+}
+
 bool UiScreenPoint(const GameObject& o, Vec2& pixel) {
   const Canvas* c = CanvasOf(o);
   if (!c) return false;
-  CanvasMap m = MapOf(*c);
-  Vec2 p = CanvasPoint(o, *c);
-  pixel = {m.offsetX + p.x * m.scale, p.y * m.scale};
+  CanvasFit m = MapOf(*c);
+  pixel = m.offset + CanvasPoint(o, *c) * m.scale;
   return true;
 }
 
@@ -183,7 +185,7 @@ bool ModalPanel::Contains(Vec2 pixel) const {
     const Image* img = gameObject().GetComponent<Image>();
     sz = img ? img->size : Vec2{0, 0};
   }
-  CanvasMap m = MapOf(*canvas);
+  CanvasFit m = MapOf(*canvas);
   Vec3 s = gameObject().lossyScale();
   Vec3 cs = canvas->gameObject().lossyScale();
   float sx = cs.x != 0 ? s.x / cs.x : s.x, sy = cs.y != 0 ? s.y / cs.y : s.y;

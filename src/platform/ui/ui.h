@@ -94,11 +94,23 @@ class ModalPanel : public Component {
 
 class Engine;
 
+// How a canvas sits on a screen: a point in reference pixels maps to the
+// screen pixel `offset + point * scale`. The whole reference area is always
+// in view, as large as fits and centred: scaled to the screen's height, or to
+// its width on a screen narrower than the reference (a tall phone), so no
+// panel is ever cut at the sides. The screen beyond the reference area shows
+// the canvas past its edges (a backdrop covers it; UiAnchor moves corner
+// controls out to it).
+struct CanvasFit {
+  float scale = 1;
+  Vec2 offset{};
+  Vec2 size{};  // the whole screen, in reference pixels
+};
+CanvasFit UiCanvasFit(const Canvas& canvas, int screenWidth, int screenHeight);
+
 // Where the centre of a UI object (an object under a canvas) is on the
-// screen, in pixels from the bottom left. The canvas is scaled by
-// screenHeight / referenceResolution.y, its bottom left on the screen's bottom
-// left, centred horizontally when the aspect differs. False when the object
-// is under no canvas.
+// screen, in pixels from the bottom left (see UiCanvasFit). False when the
+// object is under no canvas.
 bool UiScreenPoint(const GameObject& o, Vec2& pixel);
 
 // The box a label must fit, in reference pixels: the Image (else Button) on
