@@ -75,7 +75,11 @@ TEST_F(FrontendSelector, StartingPageAndLockMarks) {
   const Case cases[] = {
       {1, "PAGE 1", Range(1, 20), {1}},
       {25, "PAGE 2", Range(21, 40), Range(21, 25)},
-      {20, "PAGE 2", Range(21, 40), {}},
+      // The page's last level opens its own page, never a page of locks.
+      {20, "PAGE 1", Range(1, 20), Range(1, 20)},
+      {21, "PAGE 2", Range(21, 40), {21}},
+      {40, "PAGE 2", Range(21, 40), Range(21, 40)},
+      {60, "PAGE 3", Range(41, 60), Range(41, 60)},
       {19, "PAGE 1", Range(1, 20), Range(1, 19)},
       // Every level cleared: all open, and no button past the last level.
       {76, "PAGE 4", Range(61, 75), Range(61, 75)},
@@ -88,11 +92,6 @@ TEST_F(FrontendSelector, StartingPageAndLockMarks) {
     EXPECT_EQ(Labels(), c.labels);
     EXPECT_EQ(Unlocked(), c.unlocked);
   }
-  // Level 20 is one page back from where "LockLevel" 20 opens.
-  OpenSelector(20);
-  Click("LevelSelector/PrevButton");
-  EXPECT_EQ(TextOf("LevelSelector/PageText"), "PAGE 1");
-  EXPECT_EQ(Unlocked(), Range(1, 20));
 }
 
 // The arrows are dimmed and take no tap where there is no page to go to.

@@ -1,4 +1,5 @@
 #include "frontend/level_selector.h"
+#include <algorithm>
 #include <functional>
 #include "frontend/ads_requests.h"
 #include "frontend/home_manager.h"
@@ -8,7 +9,10 @@
 
 namespace pinfall {
 
-void LevelSelector::Awake() { currentPage = engine().prefs().GetInt("LockLevel") / kPageSize; }
+// The selector opens on the page of the highest unlocked level, the one the
+// player is on: "LockLevel" 20 opens page 1, where level 20 is, not page 2's
+// twenty locked levels.
+void LevelSelector::Awake() { currentPage = std::max(0, engine().prefs().GetInt("LockLevel") - 1) / kPageSize; }
 
 void LevelSelector::Start() {
   pf::GameObject* holder = GetChildByName("Holder");
