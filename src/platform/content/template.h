@@ -230,6 +230,10 @@ struct TypeDesc {
   std::function<std::unique_ptr<Component>()> make;
   std::vector<FieldDesc> fields;  // declaration order
   std::map<std::string, OperationFn> operations;
+  // What is wrong with a component's values taken together (a collider with
+  // no area), naming the field; empty when they are sound. Content is
+  // checked with it when it loads.
+  std::function<std::string(const Component&)> check;
   const FieldDesc* FindField(const std::string& n) const {
     for (auto& f : fields) if (f.name == n) return &f;
     return nullptr;
@@ -276,6 +280,10 @@ template <class T> class TypeBuilder {
     };
     return *this;
   }
+  TypeBuilder& Check(std::function<std::string(const T&)> fn) {
+    d_.check = [fn](const Component& c) { return fn(static_cast<const T&>(c)); };
+    return *this;
+  }
   // A field shown in snapshots but not settable from content.
   template <class Getter> TypeBuilder& ReadOnly(const std::string& name, Getter g) {
     d_.fields.push_back(FieldDesc{name, nullptr, [g](const Component& c) {
@@ -294,6 +302,7 @@ class TypeRegistry {
     auto& d = types_[name];
     d.name = name;
     d.fields.clear();
+    d.check = nullptr;
     d.make = [] { return std::unique_ptr<Component>(new T()); };
     detail::TypeName<T>::name = name;
     return TypeBuilder<T>(d);

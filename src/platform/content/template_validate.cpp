@@ -20,6 +20,10 @@ bool TemplateParser::Validate(const TemplateNode& n, const std::string& path) {
         return false;
       }
     }
+    if (std::string why = d->check ? d->check(*tmp) : ""; !why.empty()) {
+      error = (entry.fields.empty() ? file : entry.fields.back().file) + ": " + Where(path) + ", " + entry.type + ": " + why;
+      return false;
+    }
   }
   for (auto& ch : n.children)
     if (!Validate(*ch, path.empty() ? ch->name : path + "/" + ch->name)) return false;
