@@ -15,6 +15,7 @@ namespace {
 using mechtest::World;
 using mechtest::BodyOf;
 using mechtest::Fastest;
+using mechtest::Poses;
 using mechtest::Surface;
 
 // Potential and kinetic energy of every drop and loose body.
@@ -185,12 +186,7 @@ TEST(LiquidHeaps, TheSameRunTwiceIsBitIdentical) {
   auto run = [] {
     World w("heap_flooded.json");
     w.RunUntil(4);
-    std::vector<float> state;
-    w.engine().ForEachObject([&](pf::GameObject& o) {
-      pf::Vec3 p = o.position();
-      state.insert(state.end(), {p.x, p.y, o.rotation()});
-    });
-    return state;
+    return Poses(w);
   };
   std::vector<float> a = run(), b = run();
   ASSERT_EQ(a.size(), b.size());

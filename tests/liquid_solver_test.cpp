@@ -16,6 +16,7 @@ namespace {
 using mechtest::World;
 using mechtest::BodyOf;
 using mechtest::Fastest;
+using mechtest::Poses;
 using mechtest::Surface;
 
 const char* kWater = "templates/props/WaterDrop";
@@ -339,12 +340,7 @@ TEST(LiquidSolver, TheSameRunTwiceIsBitIdentical) {
                    Spawner("Lava", kLava, -0.5f, 0.6f, 80), Spawner("Water", kWater, 0.5f, 3.0f, 80),
                    R"({"name": "Coin", "instance": "templates/characters/Coin", "position": [1, 4]})"}));
     w.RunUntil(3);
-    std::vector<float> state;
-    w.engine().ForEachObject([&](pf::GameObject& o) {
-      pf::Vec3 p = o.position();
-      state.insert(state.end(), {p.x, p.y, o.rotation()});
-    });
-    return state;
+    return Poses(w);
   };
   std::vector<float> a = run(), b = run();
   ASSERT_EQ(a.size(), b.size());

@@ -23,6 +23,16 @@ inline float Fastest(World& w) {
   return v;
 }
 
+// Every object's place and turn, to compare two runs bit for bit.
+inline std::vector<float> Poses(World& w) {
+  std::vector<float> state;
+  w.engine().ForEachObject([&](pf::GameObject& o) {
+    pf::Vec3 p = o.position();
+    state.insert(state.end(), {p.x, p.y, o.rotation()});
+  });
+  return state;
+}
+
 inline pf::Rigidbody2D* BodyOf(World& w, const std::string& name) { return w.Get<pf::Rigidbody2D>(name); }
 
 }  // namespace mechtest
