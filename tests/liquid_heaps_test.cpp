@@ -2,6 +2,7 @@
 // them, a coin on a chest) float or sink by density as lone bodies do, come
 // to rest and sleep, wake together, and never gain energy from the water.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -24,13 +25,13 @@ double Energy(World& w) {
   double e = 0;
   for (pf::LiquidDrop* d : pf::LiquidDrops(w.engine())) {
     double r = d->worldRadius(), m = d->density * 3.14159265 * r * r;
-    e += m * (g * d->position().y + 0.5 * double(d->velocity().Length() * d->velocity().Length()));
+    e += m * (g * d->gravityScale * d->position().y + 0.5 * double(d->velocity().Length() * d->velocity().Length()));
   }
   w.engine().ForEachObject([&](pf::GameObject& o) {
     pf::Rigidbody2D* rb = o.GetComponent<pf::Rigidbody2D>();
     if (!rb || o.destroyed()) return;
     pf::BodyState st = pf::ReadBodyState(*rb);
-    e += st.mass * (g * st.center.y + 0.5 * double(st.velocity.Length() * st.velocity.Length()));
+    e += st.mass * (g * rb->gravityScale * st.center.y + 0.5 * double(st.velocity.Length() * st.velocity.Length()));
   });
   return e;
 }
@@ -180,6 +181,30 @@ TEST(LiquidHeaps, BodiesLandingOnAFilmOfWaterAreNotThrownBack) {
     EXPECT_LT(fastest[i], 10.0f) << "it falls at most 9 units a second";
     EXPECT_LT(bounce[i] - low[i], 0.25f * (from[i] - low[i])) << "thrown back up";
   }
+}
+
+TEST(LiquidHeaps, TwoBodiesLandingSideBySideInLavaAreNotThrownOut) {
+  // Two bodies as heavy as goblins fall into a shallow pit of lava, the
+  // second beside the first. Drops squeezed between them and the floor
+  // come to lie almost on one spot; the liquid once threw such drops apart
+  // at thousands of units a second, into the bodies. Neither body may go
+  // faster than its free fall onto the floor, nor anything gain energy.
+  World w("lava_pit.json");
+  const char* names[] = {"Body A", "Body B"};
+  float fall[2], fastest[2] = {0, 0};
+  for (int i = 0; i < 2; ++i)  // a body stands 0.5 on the floor
+    fall[i] = std::sqrt(2 * 9.81f * BodyOf(w, names[i])->gravityScale * (w.Find(names[i])->position().y - 0.5f));
+  w.RunUntil(0.1);
+  const double e0 = Energy(w);
+  double most = e0;
+  while (w.engine().time() < 8) {
+    w.engine().Step();
+    most = std::max(most, Energy(w));
+    for (int i = 0; i < 2; ++i)
+      fastest[i] = std::max(fastest[i], pf::ReadBodyState(*BodyOf(w, names[i])).velocity.Length());
+  }
+  for (int i = 0; i < 2; ++i) EXPECT_LT(fastest[i], fall[i]) << names[i];
+  EXPECT_LT(most, e0 + 0.01 * std::abs(e0)) << "energy grew";
 }
 
 TEST(LiquidHeaps, TheSameRunTwiceIsBitIdentical) {

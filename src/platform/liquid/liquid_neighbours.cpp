@@ -293,7 +293,12 @@ void LiquidWorld::Viscosity(float dt) {
       float u = Dot(av - bv, nrm);
       if (u <= 0) continue;
       float sigma = 0.5f * (avis + slot[j].viscosity);
-      float imp = dt * (1.0f - q) * (sigma * u + 0.1f * sigma * u * u);
+      // q was taken before this pass moved the two, so the normal can come
+      // out longer than 1: many times, for drops almost on one spot, whose
+      // kick then threw them apart at thousands of units a second. The
+      // impulse at most stops their approach: a pair never gains energy.
+      const float n2 = Dot(nrm, nrm);
+      float imp = std::min(dt * (1.0f - q) * (sigma * u + 0.1f * sigma * u * u), u / std::max(1.0f, n2));
       const float bm = M[j];
       float total = am + bm;
       Vec2 ia = nrm * (imp * bm / total), ib = nrm * (imp * am / total);
