@@ -1,12 +1,13 @@
 // The mesh builder's strokes and stamps, and the frame builder's use of
 // stamps for many copies of one sprite: the same triangles as drawing each
-// copy afresh.
+// copy afresh; pictures of triangles filled as the GL side fills them.
 #include <gtest/gtest.h>
 #include <cmath>
 #include <memory>
 #include "game/game.h"
 #include "platform/render/frame_builder.h"
 #include "platform/render/mesh_builder.h"
+#include "platform/render/picture_cache.h"
 #include "platform/scene/camera.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/ui.h"
@@ -116,7 +117,10 @@ TEST(RenderMesh, CopiesOfASpriteDrawAsIfEachWereAlone) {
     objects.push_back(o);
   }
   e.Step();
-  pf::FrameBuilder fb;
+  // Stamps, not pictures: those are drawn the frame after as one quad each.
+  pf::RenderSettings settings;
+  settings.pictures = false;
+  pf::FrameBuilder fb(settings);
   fb.LoadResources(PINFALL_CONTENT_DIR, nullptr);
   pf::DrawList all;
   fb.Build(e, 450, 800, all);
@@ -143,6 +147,49 @@ TEST(RenderMesh, CopiesOfASpriteDrawAsIfEachWereAlone) {
   }
   EXPECT_EQ(at, all.vertices.size());
   EXPECT_EQ(atIndex, all.indices.size());
+}
+
+// A picture of triangles holds what the GL side would blend: the two halves
+// of a square meet without a doubled seam, a shape laid over another
+// blends over it, rows run from the top, and a clear texel at an edge takes
+// the colour beside it (so filtering brings in no black).
+TEST(RenderMesh, PicturesBlendEachPixelOnceWithRowsFromTheTop) {
+  auto quad = [](float x0, float y0, float x1, float y1, uint32_t rgba, std::vector<pf::Vertex>& v,
+                 std::vector<uint16_t>& idx) {
+    uint16_t b = uint16_t(v.size());
+    for (pf::Vec2 p : {pf::Vec2{x0, y0}, pf::Vec2{x1, y0}, pf::Vec2{x1, y1}, pf::Vec2{x0, y1}})
+      v.push_back({p.x, p.y, -1, -1, rgba});
+    for (int k : {0, 1, 2, 0, 2, 3}) idx.push_back(uint16_t(b + k));
+  };
+  std::vector<pf::Vertex> v;
+  std::vector<uint16_t> idx;
+  quad(12, 12, 18, 18, 0x800000FFu, v, idx);  // half-clear red, 2..8 of the picture's columns and rows
+  quad(15, 16, 18, 18, 0xFFFF0000u, v, idx);  // opaque blue over its top right
+  quad(15, 16, 18, 18, 0x800000FFu, v, idx);  // and the half-clear red again over that
+  std::vector<uint8_t> px;
+  pf::FillTriangles(v.data(), idx.data(), idx.size(), 10, 10, 10, 10, px);
+  ASSERT_EQ(px.size(), 400u);
+  auto at = [&](int i, int j) { return &px[size_t((9 - j) * 10 + i) * 4]; };  // column i, row j from the bottom
+  for (int j = 0; j < 10; ++j)
+    for (int i = 0; i < 10; ++i) {
+      const uint8_t* p = at(i, j);
+      bool square = i >= 2 && i < 8 && j >= 2 && j < 8, corner = i >= 5 && i < 8 && j >= 6 && j < 8;
+      if (corner) {
+        EXPECT_EQ(p[3], 255) << i << "," << j;
+        EXPECT_NEAR(p[0], 128, 1) << i << "," << j;
+        EXPECT_NEAR(p[2], 127, 1) << i << "," << j;
+      } else if (square) {
+        EXPECT_NEAR(p[3], 128, 1) << i << "," << j << ": blended once";
+        EXPECT_EQ(p[0], 255) << i << "," << j;
+        EXPECT_EQ(p[2], 0) << i << "," << j;
+      } else {
+        EXPECT_EQ(p[3], 0) << i << "," << j;
+      }
+    }
+  // Beside the red edge a clear texel is red; far from everything, nothing.
+  EXPECT_EQ(at(1, 4)[0], 255);
+  EXPECT_EQ(at(1, 4)[2], 0);
+  EXPECT_EQ(at(0, 0)[0], 0);
 }
 
 }  // namespace

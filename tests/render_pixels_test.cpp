@@ -197,3 +197,40 @@ TEST(RenderPixels, FillPlanLeavesThePictureAsItWas) {
     EXPECT_EQ(off, 0) << name << ": " << off << " channels differ, by up to " << worst;
   }
 }
+
+// Small sprites seen many times a frame (level 50's 300 rock pieces) or in
+// the same place frame after frame (the HUD's icons) are drawn as pictures:
+// a quad each instead of a hundred triangles, looking as their shapes do.
+// A copy moves to the nearest whole pixel, so a rock's edge may differ where
+// it stood between pixels; the HUD and the home screen's icons stand still.
+TEST(RenderPixels, PicturesOfSmallSpritesLookAsTheirShapes) {
+  if (!SceneExists("MainHome") || !SceneExists("MainGame")) GTEST_SKIP() << "the home and game scenes are not in the content yet";
+  TempFolder dir("render-pictures");
+  const std::string level50 = "--level 50 --script " + Quote(std::string(PINFALL_CONTENT_DIR) + "/levels/solutions/Level 50.solution");
+  const struct {
+    const char* name;
+    std::string args;
+    double fewerTriangles;   // at least this many times fewer
+    double mostOff;          // share of pixels off by more than 32 levels
+  } frames[] = {{"home", "--scene MainHome --time 1.5", 1.2, 0}, {"stone", level50 + " --time 8", 4, 0.003}};
+  for (auto& f : frames) {
+    std::string args = f.args + " --width 450 --height 800";
+    auto pictured = Shot(dir, args, std::string(f.name) + ".png");
+    auto shapes = Shot(dir, args + " --no-pictures", std::string(f.name) + "-shapes.png");
+    EXPECT_LT(pictured["triangles"].get<double>() * f.fewerTriangles, shapes["triangles"].get<double>()) << f.name;
+    Png a, b;
+    ASSERT_TRUE(a.Load(dir / (std::string(f.name) + ".png")));
+    ASSERT_TRUE(b.Load(dir / (std::string(f.name) + "-shapes.png")));
+    ASSERT_EQ(a.rgba.size(), b.rgba.size());
+    size_t off = 0, pixels = a.rgba.size() / 4;
+    double sum = 0;
+    for (size_t i = 0; i < pixels; ++i) {
+      int d = 0;
+      for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(int(a.rgba[i * 4 + c]) - int(b.rgba[i * 4 + c])));
+      off += d > 32;
+      sum += d;
+    }
+    EXPECT_LE(double(off), f.mostOff * double(pixels)) << f.name << ": " << off << " pixels differ by more than 32 levels";
+    EXPECT_LT(sum / double(pixels), 0.5) << f.name << ": the mean difference a pixel";
+  }
+}

@@ -80,6 +80,8 @@ std::shared_ptr<DesktopCommands> AddDesktopCommands(CLI::App& app, const std::st
   shot->add_flag("--quiet", s.quiet, "no log lines");
   shot->add_flag("--no-fill-plan{false}", s.planFill,
                  "draw every triangle, all blended, even those an opaque one covers (to compare pictures)");
+  shot->add_flag("--no-pictures{false}", s.pictures,
+                 "draw small sprites seen many times as shapes, not as pictures (to compare pictures)");
   return c;
 }
 

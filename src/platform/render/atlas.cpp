@@ -33,7 +33,7 @@ void Atlas::Put(const AtlasRegion& r, const uint8_t* rgba) {
   for (int row = 0; row < r.h; ++row)
     std::copy(rgba + size_t(row) * r.w * 4, rgba + size_t(row + 1) * r.w * 4,
               rgba_.begin() + (size_t(r.y + row) * kSize + r.x) * 4);
-  ++version_;
+  Changed(r.y, r.y + r.h);
 }
 
 void Atlas::PutAlpha(const AtlasRegion& r, const uint8_t* alpha, int stride) {
@@ -53,7 +53,24 @@ void Atlas::PutAlpha(const AtlasRegion& r, const uint8_t* alpha, int stride) {
       dst[x * 4 + 3] = src[x];
     }
   }
+  Changed(r.y, r.y + r.h);
+}
+
+void Atlas::Changed(int y0, int y1) {
   ++version_;
+  constexpr size_t kKept = 64;
+  if (changes_.size() == kKept) changes_.erase(changes_.begin());
+  changes_.push_back({version_, y0, y1});
+}
+
+bool Atlas::RowsChangedSince(uint32_t version, int& y0, int& y1) const {
+  y0 = kSize, y1 = 0;
+  if (version == version_) return true;
+  // Every version after `version` must be in the list.
+  if (changes_.empty() || changes_.front().version > version + 1) return false;
+  for (const Change& c : changes_)
+    if (c.version > version) y0 = std::min(y0, c.y0), y1 = std::max(y1, c.y1);
+  return true;
 }
 
 }  // namespace pf

@@ -29,10 +29,21 @@ class Atlas {
 
   const std::vector<uint8_t>& pixels() const { return rgba_; }
   uint32_t version() const { return version_; }  // changes whenever pixels change
+  // The rows [y0, y1) hold every change made since `version`; false when
+  // that is too long ago to say (then all of it may have changed). Lets the
+  // GL side upload a band instead of the whole texture.
+  bool RowsChangedSince(uint32_t version, int& y0, int& y1) const;
 
  private:
+  void Changed(int y0, int y1);
+
   std::vector<uint8_t> rgba_;
   uint32_t version_ = 1;
+  struct Change {
+    uint32_t version;  // the version it made
+    int y0, y1;
+  };
+  std::vector<Change> changes_;  // the latest few
   int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
 };
 

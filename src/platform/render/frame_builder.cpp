@@ -32,6 +32,9 @@ void FrameBuilder::LoadResources(const std::string& contentDir, Log* log) {
     log->Write("renderer: no font, labels are not drawn: " + err);
   std::vector<std::string> problems;
   sprites_.Load(contentDir, atlas_, problems);
+  // Room for a few dozen small pictures (picture_cache.h).
+  if (settings_.pictures && !pictures_.Reserve(atlas_, 512) && log)
+    log->Write("renderer: no room in the atlas for pictures of small sprites; drawn as shapes");
   if (log)
     for (auto& p : problems) log->Write("renderer: " + p);
 }
@@ -84,6 +87,8 @@ void FrameBuilder::Build(Engine& e, int width, int height, DrawList& out) {
   out.time = time_;
   stats_ = {};
   keptUsed_ = 0;
+  picturesMade_ = 0;
+  pictures_.NextFrame();
   MeshBuilder mesh(out);
   engine_ = &e;
   out_ = &out;

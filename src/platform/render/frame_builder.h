@@ -24,6 +24,7 @@
 #include "platform/render/draw_list.h"
 #include "platform/render/font.h"
 #include "platform/render/mesh_builder.h"
+#include "platform/render/picture_cache.h"
 #include "platform/render/sprite_registry.h"
 
 namespace pf {
@@ -48,6 +49,9 @@ struct RenderSettings {
   // Hide what later opaque rectangles cover and draw long opaque runs
   // without blending (fill_plan.h); off only to compare pictures.
   bool planFill = true;
+  // Small sprites drawn many times a frame as pictures in the atlas, a quad
+  // each (picture_cache.h); off only to compare pictures.
+  bool pictures = true;
 };
 
 struct FrameStats {
@@ -164,9 +168,14 @@ class FrameBuilder {
     Vec2 at{};                         // ... and where
     Color tint{};
     MeshBuilder::Stamp stamp;
+    int copies = 0;         // drawn this frame
+    bool pictured = false;  // a picture was tried
   };
   std::vector<KeptShapes> kept_;  // this frame's first kept[0, keptUsed_); storage reused between frames
   size_t keptUsed_ = 0;
+  PictureCache pictures_;
+  int picturesMade_ = 0;  // this frame
+  void DrawPicture(const PictureCache::Picture& p, const Affine2& m);
   std::vector<BoneTransform> bones_;
   // Rest alpha of images whose animator fades them (the fade also fades
   // their children).

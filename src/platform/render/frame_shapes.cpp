@@ -80,19 +80,46 @@ void FrameBuilder::DrawShape(const Shape& s, const Affine2& m0, Color tint) {
   }
 }
 
+void FrameBuilder::DrawPicture(const PictureCache::Picture& p, const Affine2& m) {
+  // On whole pixels, texel for pixel: a copy moves by under half a pixel
+  // and stays as sharp as the first.
+  const float x0 = std::round(m.tx + p.lo.x), y0 = std::round(m.ty + p.lo.y);
+  const float x1 = x0 + (p.hi.x - p.lo.x), y1 = y0 + (p.hi.y - p.lo.y);
+  const Vec2 corners[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+  const Vec2 a = p.region.uv0, b = p.region.uv1;  // a: the picture's top row
+  const Vec2 uv[4] = {{a.x, b.y}, {b.x, b.y}, {b.x, a.y}, {a.x, a.y}};
+  mesh_->Quad(corners, uv, 0xFFFFFFFFu);
+}
+
 void FrameBuilder::DrawShapes(const SpriteDef& d, const Affine2& m, Color tint) {
+  const PictureCache::Key key{&d, m.a, m.b, m.c, m.d, PackColor(tint)};
+  if (settings_.pictures)
+    if (const PictureCache::Picture* p = pictures_.Find(key)) return DrawPicture(*p, m);
   auto same = [&](const KeptShapes& k) {
     return k.def == &d && k.a == m.a && k.b == m.b && k.c == m.c && k.d == m.d && k.tint == tint;
   };
-  for (size_t i = 0; i < keptUsed_; ++i)
-    if (same(kept_[i])) {
-      mesh_->Emit(kept_[i].stamp, {m.tx - kept_[i].at.x, m.ty - kept_[i].at.y});
-      return;
+  // Copies from the fourth on in a frame are worth a picture; a few new ones
+  // a frame at most, so sprites that turn as they move make none.
+  constexpr int kCopiesForPicture = 4, kMostNewPictures = 16;
+  for (size_t i = 0; i < keptUsed_; ++i) {
+    KeptShapes& k = kept_[i];
+    if (!same(k)) continue;
+    if (settings_.pictures && ++k.copies >= kCopiesForPicture && !k.pictured && picturesMade_ < kMostNewPictures) {
+      k.pictured = true;
+      if (const PictureCache::Picture* p = pictures_.Make(key, k.stamp.vertices, k.stamp.indices, k.at, atlas_)) {
+        ++picturesMade_;
+        return DrawPicture(*p, m);
+      }
     }
+    mesh_->Emit(k.stamp, {m.tx - k.at.x, m.ty - k.at.y});
+    return;
+  }
+  // Drawn as it was last frame too: a picture from now on.
+  const bool steady = settings_.pictures && pictures_.SeenBefore(key);
   MeshBuilder::Mark mark = mesh_->mark();
   for (auto& s : d.shapes) DrawShape(s, m, tint);
   // A few dozen kinds a frame at most; beyond that each is drawn afresh.
-  constexpr size_t kMostKept = 48;
+  constexpr size_t kMostKept = 64;
   if (keptUsed_ >= kMostKept) return;
   if (kept_.size() <= keptUsed_) kept_.emplace_back();
   KeptShapes& k = kept_[keptUsed_];
@@ -101,7 +128,17 @@ void FrameBuilder::DrawShapes(const SpriteDef& d, const Affine2& m, Color tint) 
   k.a = m.a, k.b = m.b, k.c = m.c, k.d = m.d;
   k.at = {m.tx, m.ty};
   k.tint = tint;
+  k.copies = 1;
+  k.pictured = false;
   ++keptUsed_;
+  if (steady && picturesMade_ < kMostNewPictures) {
+    k.pictured = true;
+    if (const PictureCache::Picture* p = pictures_.Make(key, k.stamp.vertices, k.stamp.indices, k.at, atlas_)) {
+      ++picturesMade_;
+      mesh_->Rewind(mark);
+      DrawPicture(*p, m);
+    }
+  }
 }
 
 void FrameBuilder::DrawSprite(const SpriteDef& d, Vec2 size, Color tint, const Affine2& m, float fill, uint32_t seed,

@@ -382,6 +382,16 @@ void MeshBuilder::Emit(const Stamp& s, Vec2 offset) {
   list_.cmds.back().indexCount += uint32_t(s.indices.size());
 }
 
+void MeshBuilder::Rewind(const Mark& m) {
+  list_.vertices.resize(m.vertices);
+  list_.indices.resize(m.indices);
+  list_.spans.resize(m.spans);
+  list_.cmds.resize(m.cmds);
+  // The command open at the mark ends where the indices end, as then.
+  if (!list_.cmds.empty()) list_.cmds.back().indexCount = uint32_t(m.indices - list_.cmds.back().firstIndex);
+  while (!list_.occluders.empty() && list_.occluders.back().indexBegin >= m.indices) list_.occluders.pop_back();
+}
+
 void MeshBuilder::ClipSince(const Mark& m, Vec2 n, float d) {
   // Only geometry within the command that was open at the mark (the usual case).
   if (list_.cmds.size() != m.cmds && !(list_.cmds.size() == m.cmds + 1 && m.indices == list_.cmds.back().firstIndex))

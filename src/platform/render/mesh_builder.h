@@ -59,6 +59,8 @@ class MeshBuilder {
   struct Mark { size_t vertices, indices, cmds, spans; };
   Mark mark() const { return {list_.vertices.size(), list_.indices.size(), list_.cmds.size(), list_.spans.size()}; }
   void ClipSince(const Mark& m, Vec2 n, float d);
+  // Takes back everything emitted since `mark`.
+  void Rewind(const Mark& m);
 
   // Geometry kept from one place and emitted again at others: many copies of
   // the same small sprite (a heap of rock pieces) cost a copy each instead of

@@ -426,6 +426,7 @@ int RunShot(const ShotOptions& o) {
   e.SetClock(&s.manualClock);
   if (!o.fontPath.empty()) s.builder.mutableSettings().fontPath = o.fontPath;
   s.builder.mutableSettings().planFill = o.planFill;
+  s.builder.mutableSettings().pictures = o.pictures;
   s.builder.LoadResources(o.contentDir, &e.log());
   if (!LoadScript(s, o.scriptPath, &err)) {
     std::cerr << "pinfall: " << err << "\n";
@@ -449,6 +450,9 @@ int RunShot(const ShotOptions& o) {
     }
   }
   DrawList list;
+  // Twice, as a running game has drawn the frame before: what stays put
+  // between frames is drawn as it is then (picture_cache.h).
+  s.builder.Build(e, o.width, o.height, list);
   s.builder.Build(e, o.width, o.height, list);
   std::vector<uint8_t> px;
   if (!s.renderer.RenderToPixels(list, s.builder.atlas(), px, &err) || !WritePngFile(o.out, o.width, o.height, px, &err)) {
@@ -462,6 +466,9 @@ int RunShot(const ShotOptions& o) {
               {"scene", e.sceneName()}, {"time", e.time()}, {"outcome", e.outcome()},         {"drawCalls", list.drawCalls()},
               {"items", st.items},     {"culled", st.culled},      {"drops", st.drops},
               {"uiElements", st.uiElements}, {"vertices", st.vertices}};
+    size_t indices = 0;
+    for (auto& c : list.cmds) indices += c.indexCount;
+    j["triangles"] = indices / 3;  // drawn: a software rasteriser pays for each
     // Pixels filled, in screens: what a software rasteriser pays for.
     FillCost f = MeasureFill(list);
     const double screen = double(o.width) * double(o.height);

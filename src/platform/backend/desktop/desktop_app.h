@@ -73,6 +73,7 @@ struct ShotOptions {
   bool stats = false;      // one JSON line about the frame on standard output
   bool quiet = false;      // no log lines
   bool planFill = true;    // false: every triangle drawn, all blended (to compare)
+  bool pictures = true;    // false: small sprites seen many times drawn as shapes (to compare)
 };
 
 // 0 when the PNG was written, 3 on an error (said on standard error).

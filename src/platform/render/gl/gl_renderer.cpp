@@ -219,8 +219,17 @@ void GlRenderer::UploadAtlas(const Atlas& atlas) {
   if (atlasVersion_ == atlas.version()) return;
   glBindTexture(GL_TEXTURE_2D, atlasTexture_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, Atlas::kSize, Atlas::kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               atlas.pixels().data());
+  // A picture added in play (picture_cache.h) changes a band of rows: only
+  // those go up again (whole rows: GLES 2 has no row length for a part).
+  int y0 = 0, y1 = 0;
+  if (atlasVersion_ != 0 && atlas.RowsChangedSince(atlasVersion_, y0, y1)) {
+    if (y1 > y0)
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, Atlas::kSize, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE,
+                      atlas.pixels().data() + size_t(y0) * Atlas::kSize * 4);
+  } else {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, Atlas::kSize, Atlas::kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 atlas.pixels().data());
+  }
   glGenerateMipmap(GL_TEXTURE_2D);  // small labels stay smooth
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
