@@ -135,11 +135,12 @@ void LiquidWorld::FindPairs() {
   const uint32_t* bit = slotBit_.data();
   const int32_t* kind = slotKind_.data();
   const uint32_t* start = cellStart_.data();
-  // The hash buckets around a cell, each once, in a fixed order; drops of
-  // one cell lie side by side, so they are found once per cell.
-  uint32_t buckets[9];
-  int nbuckets = 0;
-  size_t most = 0;  // drops in those buckets: at most that many pairs per slot
+  // The candidates of a run of slots of one cell: the drops of the hash
+  // buckets around it (each bucket once, in a fixed order), those past the
+  // run's first slot, copied side by side so that four are tested at once.
+  // A slot takes those after itself, in that order. Padded to a multiple of
+  // four with candidates that never pair.
+  size_t cands = 0;
   int lastX = INT_MIN, lastY = INT_MIN;
   size_t count = 0;
   for (uint32_t s = 0; s < n; ++s) {
@@ -152,8 +153,9 @@ void LiquidWorld::FindPairs() {
     if (cx != lastX || cy != lastY) {
       lastX = cx;
       lastY = cy;
-      nbuckets = 0;
-      most = 0;
+      uint32_t buckets[9];
+      int nbuckets = 0;
+      cands = 0;
       for (int gx = cx - 1; gx <= cx + 1; ++gx)
         for (int gy = cy - 1; gy <= cy + 1; ++gy) {
           uint32_t h = HashCell(gx, gy, tableMask_);
@@ -161,11 +163,35 @@ void LiquidWorld::FindPairs() {
           for (int k = 0; k < nbuckets; ++k) dup |= buckets[k] == h;
           if (dup) continue;
           buckets[nbuckets++] = h;
-          most += start[h + 1] - start[h];
+          cands += start[h + 1] - std::min(start[h + 1], std::max(start[h], s + 1));
         }
+      const size_t padded = (cands + 3) & ~size_t(3);
+      if (candT_.size() < padded) {
+        candT_.resize(padded);
+        candX_.resize(padded);
+        candR_.resize(padded);
+        candBit_.resize(padded);
+        candKind_.resize(padded);
+      }
+      size_t m = 0;
+      for (int k = 0; k < nbuckets; ++k)
+        for (uint32_t t = std::max(start[buckets[k]], s + 1); t < start[buckets[k] + 1]; ++t, ++m) {
+          candT_[m] = int32_t(t);
+          candX_[m] = X[t];
+          candR_[m] = R[t];
+          candBit_[m] = bit[t];
+          candKind_[m] = kind[t];
+        }
+      for (; m < padded; ++m) {
+        candT_[m] = 0;
+        candX_[m] = ax;
+        candR_[m] = 0;
+        candBit_[m] = 0;
+        candKind_[m] = kind[s];
+      }
     }
-    if (count + most > pairJ_.size()) {
-      size_t size = std::max(count + most, 2 * pairJ_.size());
+    if (count + cands > pairJ_.size()) {
+      size_t size = std::max(count + cands + 4, 2 * pairJ_.size());
       pairJ_.resize(size);
       pairInvH_.resize(size);
       pairQ_.resize(size);
@@ -173,58 +199,63 @@ void LiquidWorld::FindPairs() {
     uint32_t* J = pairJ_.data();
     float* H = pairInvH_.data();
     float* Q = pairQ_.data();
-    // Every candidate is written, and kept only when it is a pair: no
-    // branch to guess wrong on the distance. The square distance and radius
-    // for now; q and 1 / radius below.
-    for (int k = 0; k < nbuckets; ++k) {
-      const uint32_t h = buckets[k];
-      uint32_t t = std::max(start[h], s + 1);
-      const uint32_t end = start[h + 1];
+    const int32_t* CT = candT_.data();
+    const Vec2* CX = candX_.data();
+    const float* CR = candR_.data();
+    const uint32_t* CB = candBit_.data();
+    const int32_t* CK = candKind_.data();
+    // Every candidate after s is written, and kept only when it is a pair:
+    // no branch to guess wrong on the distance. The square distance and
+    // radius for now; q and 1 / radius below.
+    size_t m = 0;
 #if defined(__SSE2__)
-      if (t + 4 <= end) {
-        const __m128 axv = _mm_set1_ps(ax.x), ayv = _mm_set1_ps(ax.y);
-        const __m128 rav = _mm_set1_ps(ra), interv = _mm_set1_ps(inter);
-        const __m128i maskv = _mm_set1_epi32(int32_t(mask)), zero = _mm_setzero_si128();
-        const __m128i akind = _mm_set1_epi32(kind[s]);
-        alignas(16) float hrs[4], d2s[4];
-        for (; t + 4 <= end; t += 4) {
-          const float* f = reinterpret_cast<const float*>(X + t);
-          const __m128 p0 = _mm_loadu_ps(f), p1 = _mm_loadu_ps(f + 4);
-          const __m128 dx = _mm_sub_ps(_mm_shuffle_ps(p0, p1, _MM_SHUFFLE(2, 0, 2, 0)), axv);
-          const __m128 dy = _mm_sub_ps(_mm_shuffle_ps(p0, p1, _MM_SHUFFLE(3, 1, 3, 1)), ayv);
-          const __m128 d2 = _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy));
-          const __m128 hr = _mm_mul_ps(interv, _mm_add_ps(rav, _mm_loadu_ps(R + t)));
-          const __m128i layer = _mm_and_si128(maskv, _mm_loadu_si128(reinterpret_cast<const __m128i*>(bit + t)));
-          const int near = _mm_movemask_ps(_mm_cmpnge_ps(d2, _mm_mul_ps(hr, hr)));
-          const int apart = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(layer, zero)));
-          const int hit = near & ~apart;
-          const int same = _mm_movemask_ps(
-              _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kind + t)), akind)));
-          _mm_store_ps(hrs, hr);
-          _mm_store_ps(d2s, d2);
-          for (int l = 0; l < 4; ++l) {
-            J[count] = t + uint32_t(l);
-            H[count] = hrs[l];
-            Q[count] = d2s[l];
-            count += size_t((hit >> l) & 1);
-          }
-          if (hit & ~same)
-            for (int l = 0; l < 4; ++l)
-              if ((hit & ~same) >> l & 1) TouchDrops(s, t + uint32_t(l), d2s[l]);
+    {
+      const __m128 axv = _mm_set1_ps(ax.x), ayv = _mm_set1_ps(ax.y);
+      const __m128 rav = _mm_set1_ps(ra), interv = _mm_set1_ps(inter);
+      const __m128i maskv = _mm_set1_epi32(int32_t(mask)), zero = _mm_setzero_si128();
+      const __m128i akind = _mm_set1_epi32(kind[s]), self = _mm_set1_epi32(int32_t(s));
+      alignas(16) float hrs[4], d2s[4];
+      for (; m < cands; m += 4) {
+        const float* f = reinterpret_cast<const float*>(CX + m);
+        const __m128 p0 = _mm_loadu_ps(f), p1 = _mm_loadu_ps(f + 4);
+        const __m128 dx = _mm_sub_ps(_mm_shuffle_ps(p0, p1, _MM_SHUFFLE(2, 0, 2, 0)), axv);
+        const __m128 dy = _mm_sub_ps(_mm_shuffle_ps(p0, p1, _MM_SHUFFLE(3, 1, 3, 1)), ayv);
+        const __m128 d2 = _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy));
+        const __m128 hr = _mm_mul_ps(interv, _mm_add_ps(rav, _mm_loadu_ps(CR + m)));
+        const __m128i layer = _mm_and_si128(maskv, _mm_loadu_si128(reinterpret_cast<const __m128i*>(CB + m)));
+        const __m128i ts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(CT + m));
+        const int near = _mm_movemask_ps(_mm_cmpnge_ps(d2, _mm_mul_ps(hr, hr)));
+        const int apart = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(layer, zero)));
+        const int after = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(ts, self)));
+        const int hit = near & ~apart & after;
+        if (!hit) continue;
+        const int same = _mm_movemask_ps(
+            _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(CK + m)), akind)));
+        _mm_store_ps(hrs, hr);
+        _mm_store_ps(d2s, d2);
+        for (int l = 0; l < 4; ++l) {
+          J[count] = uint32_t(CT[m + size_t(l)]);
+          H[count] = hrs[l];
+          Q[count] = d2s[l];
+          count += size_t((hit >> l) & 1);
         }
+        if (hit & ~same)
+          for (int l = 0; l < 4; ++l)
+            if ((hit & ~same) >> l & 1) TouchDrops(s, uint32_t(CT[m + size_t(l)]), d2s[l]);
       }
+    }
 #endif
-      for (; t < end; ++t) {
-        Vec2 d = X[t] - ax;
-        float d2 = Dot(d, d);
-        float hr = inter * (ra + R[t]);
-        const bool hit = !(d2 >= hr * hr) & ((mask & bit[t]) != 0);
-        J[count] = t;
-        H[count] = hr;
-        Q[count] = d2;
-        count += hit;
-        if (hit & (kind[s] != kind[t])) TouchDrops(s, t, d2);
-      }
+    for (; m < cands; ++m) {
+      const uint32_t t = uint32_t(CT[m]);
+      Vec2 d = CX[m] - ax;
+      float d2 = Dot(d, d);
+      float hr = inter * (ra + CR[m]);
+      const bool hit = !(d2 >= hr * hr) & ((mask & CB[m]) != 0) & (t > s);
+      J[count] = t;
+      H[count] = hr;
+      Q[count] = d2;
+      count += hit;
+      if (hit & (kind[s] != CK[m])) TouchDrops(s, t, d2);
     }
   }
   pairStart_[n] = uint32_t(count);  // the arrays keep their size, for the next step

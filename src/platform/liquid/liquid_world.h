@@ -141,6 +141,11 @@ class LiquidWorld final : public PhysicsCompanion {
   std::vector<uint32_t> slotBit_;  // 1 << the drop's layer
   std::vector<int32_t> slotKind_;
   std::vector<int> slotCellX_, slotCellY_, cellX_, cellY_;
+  // The pair search's candidates around one cell (liquid_neighbours.cpp).
+  std::vector<int32_t> candT_, candKind_;
+  std::vector<Vec2> candX_;
+  std::vector<float> candR_;
+  std::vector<uint32_t> candBit_;
   // Pairs within the interaction radius, grouped by their first slot: slot
   // s pairs with pairJ_[k] for k in [pairStart_[s], pairStart_[s + 1]), each
   // later in slot order than s.
