@@ -45,6 +45,23 @@ TEST_F(FrontendHome, LaterVisitsReadTheStoreAndWriteNothing) {
   EXPECT_FALSE(Active("OutLifePanel/Life2")) << "markers stay as the scene made them until the panel opens";
 }
 
+// Another tab stored progress and settings while this one was away: read
+// again, the home screen, its open level selector and the sound show them.
+TEST_F(FrontendHome, ASaveReadAgainShowsWhatItHoldsNow) {
+  OpenHome();
+  Click("HomePanel/PlayButton");
+  RunFor(0.5);
+  ASSERT_EQ(SpriteOf("LevelSelector/Holder/Level 3/Panel"), "ui/btn_level_locked");
+  for (auto [k, v] : std::vector<std::pair<const char*, int>>{{"LockLevel", 5}, {"Coin", 480}, {"Music", 0}})
+    prefs().SetInt(k, v);
+  pinfall::PinfallEntry().saveReloaded(*engine);
+  EXPECT_EQ(TextOf("HomePanel/LockLevelText"), "LEVEL 5");
+  EXPECT_EQ(TextOf("HomePanel/CoinText"), "480");
+  EXPECT_EQ(SpriteOf("SettingPanel/MusicButton"), "ui/btn_off");
+  EXPECT_TRUE(music()->mute);
+  EXPECT_NE(SpriteOf("LevelSelector/Holder/Level 3/Panel"), "ui/btn_level_locked");
+}
+
 // Each toggle stores 0 after a 1 and 1 after anything else, then re-applies
 // the settings to the buttons and the sources.
 TEST_F(FrontendHome, TogglesFlipBetweenOneAndZero) {

@@ -102,6 +102,44 @@ TEST_F(PrefsTest, ValuesSurviveReopenAndLandWithoutFlush) {
   EXPECT_FALSE(fs::exists(path_ + ".tmp"));
 }
 
+// Two copies of the game on one save (two windows, two browser tabs), each
+// holding the file as it read it. A write takes what the other stored since:
+// the key written is this copy's, every other key the file's; progress (a
+// rising key) never goes back, whoever writes last.
+TEST_F(PrefsTest, TwoCopiesOfTheGameKeepEachOthersWrites) {
+  WriteFile(path_, R"({"Coin": 200, "LockLevel": 2, "Vir": 1})");
+  pf::FilePrefStore a = Open(), b = Open();
+  for (pf::FilePrefStore* s : {&a, &b}) s->KeepRising("LockLevel", 76);
+  a.SetInt("LockLevel", 5);
+  a.SetInt("Coin", 260);
+  b.SetInt("Vir", 0);  // b still holds LockLevel 2 and Coin 200
+  EXPECT_EQ(pf::FilePrefStore(path_).values(), (Values{{"Coin", 260}, {"LockLevel", 5}, {"Vir", 0}}));
+  EXPECT_EQ(b.GetInt("LockLevel"), 5) << "the writer now holds what it kept";
+  b.SetInt("LockLevel", 3);  // b clears level 2, the highest it knew of
+  EXPECT_EQ(pf::FilePrefStore(path_).GetInt("LockLevel"), 5);
+  EXPECT_EQ(b.GetInt("LockLevel"), 5);
+  b.SetInt("Coin", 100);  // any other key: the later write wins
+  EXPECT_EQ(pf::FilePrefStore(path_).GetInt("Coin"), 100);
+
+  // A reload takes everything the other stored, once.
+  EXPECT_TRUE(a.Reload());
+  EXPECT_EQ(a.values(), (Values{{"Coin", 100}, {"LockLevel", 5}, {"Vir", 0}}));
+  EXPECT_FALSE(a.Reload());
+
+  // A stored value past the rising key's range is not taken: the game's
+  // repair of a hand-edited save stands.
+  WriteFile(path_, R"({"Coin": 100, "LockLevel": 1000, "Vir": 0})");
+  a.SetInt("LockLevel", 76);
+  EXPECT_EQ(pf::FilePrefStore(path_).GetInt("LockLevel"), 76);
+  // A damaged file gives nothing to a reload; the next write repairs it.
+  WriteFile(path_, R"({"Coin": 5, "LockLevel": 9, "Vir)");
+  EXPECT_FALSE(a.Reload());
+  EXPECT_EQ(a.values(), (Values{{"Coin", 100}, {"LockLevel", 76}, {"Vir", 0}}));
+  a.SetInt("Vir", 1);
+  EXPECT_EQ(pf::FilePrefStore(path_).values(), (Values{{"Coin", 100}, {"LockLevel", 76}, {"Vir", 1}}));
+  EXPECT_TRUE(log_.empty());
+}
+
 TEST_F(PrefsTest, FileIsSortedIndentedAndParentsAreCreated) {
   std::string nested = (dir_ / "a" / "b" / "c" / "prefs.json").string();
   pf::FilePrefStore s = Open(nested);

@@ -1,7 +1,12 @@
 // How the backends start Pinfall: its scenes, where its levels are and how
 // the game scene is told which one to play.
 #pragma once
+#include <cstdint>
+#include <limits>
+#include "audio/sound_settings.h"
+#include "frontend/home_manager.h"
 #include "platform/backend/game_entry.h"
+#include "platform/scene/engine.h"
 #include "platform/core/prefs.h"
 #include "rounds/progress.h"
 
@@ -21,6 +26,14 @@ inline pf::GameEntry PinfallEntry() {
       prefs.SetInt(k, v);
     prefs.SetInt("LockLevel", level);
     prefs.SetInt("CurrentLevel", level);
+  };
+  // A second tab or window saving later never locks a level again, nor
+  // makes a started game look new.
+  g.risingKeys = {{"LockLevel", kHighestLockLevel}, {"StartGame", 1},
+                  {"appStartedNumber", std::numeric_limits<int32_t>::max()}};
+  g.saveReloaded = [](pf::Engine& e) {
+    ApplySoundSettings(e.prefs());
+    if (auto* home = HomeManager::_instance.get()) home->SaveReloaded();
   };
   return g;
 }

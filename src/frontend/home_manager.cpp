@@ -4,6 +4,7 @@
 #include "ads/ads_manager_applovin.h"
 #include "audio/sound_manager.h"
 #include "audio/sound_settings.h"
+#include "frontend/level_selector.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/animator.h"
 #include "platform/ui/control_look.h"
@@ -26,12 +27,29 @@ void HomeManager::Awake() {
 }
 
 void HomeManager::Start() {
-  int32_t lock = engine().prefs().GetInt("LockLevel");
-  // Every level cleared: there is no "LEVEL 76" to go on to.
-  if (auto* t = lockLevelText.get()) t->text = lock > kLastLevel ? "ALL CLEARED" : "LEVEL " + std::to_string(lock);
+  ShowLockLevel();
   UpdateCoinText();
   UpdateSetting();
   ShowLifeTimer();
+}
+
+void HomeManager::ShowLockLevel() {
+  int32_t lock = engine().prefs().GetInt("LockLevel");
+  // Every level cleared: there is no "LEVEL 76" to go on to.
+  if (auto* t = lockLevelText.get()) t->text = lock > kLastLevel ? "ALL CLEARED" : "LEVEL " + std::to_string(lock);
+}
+
+void HomeManager::SaveReloaded() {
+  SanitizeProgress(engine());
+  ShowLockLevel();
+  UpdateCoinText();
+  UpdateSetting();
+  ShowLifeTimer();
+  pf::GameObject* outLife = outLifePanel.get();
+  if (outLife && outLife->activeSelf()) UpdateLive(engine().prefs().GetInt("Life"));
+  pf::GameObject* selector = levelSelector.get();
+  if (auto* ls = selector && selector->activeSelf() ? selector->GetComponent<LevelSelector>() : nullptr)
+    ls->ShowLevelItemInfo();
 }
 
 void HomeManager::Update() {

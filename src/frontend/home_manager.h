@@ -41,6 +41,9 @@ class HomeManager : public pf::Component {
   void Update() override;
 
   // Display
+  // Everything shown of the save, read again: another tab of the game
+  // stored it while this one was in the background.
+  void SaveReloaded();
   void UpdateCoinText();
   void UpdateLive(int32_t life);
   void UpdateSetting();
@@ -69,6 +72,7 @@ class HomeManager : public pf::Component {
 
  private:
   void Toggle(const char* key);
+  void ShowLockLevel();
   // Gives back the lives that came due and shows the wait.
   void ShowLifeTimer();
   int32_t shownLife_ = -1;

@@ -6,10 +6,11 @@
 // level selector and level 1; a swipe on the winning pin wins and buzzes
 // once; a reload in the very moment the clear is stored keeps LockLevel 2;
 // the game starts offline from the service worker; a hidden tab holds game
-// time and sound at once, though it gets no frames; two tabs writing the save leave the later one's whole; the hero's
-// death buzzes with "Vir" on and not with it off; the game fills a tall and a
-// wide screen; at a phone's density the drawing buffer keeps to its budget
-// and taps still land.
+// time and sound at once, though it gets no frames; the game fills a tall and
+// a wide screen; at a phone's density the drawing buffer keeps to its budget
+// and taps still land; the hero's death buzzes with "Vir" on and not with it
+// off; two tabs share the save: a late write from one keeps the other's
+// progress, and a tab brought to the front reads what the other stored.
 //   node browser_test.js SITE_DIR
 "use strict";
 const http = require("http");
@@ -517,39 +518,56 @@ async function main() {
 
     // Two tabs of the game, the player going from one to the other (a
     // headless browser draws only the tab in front, as a phone shows one).
-    // The second turns "Vir" off and loses level 1: the hero's death does
-    // not buzz. The first, "Vir" on as it still holds it, loses it too: the
-    // pin and the death buzz, and its round writes the save last: IndexedDB
-    // holds its whole file, and the second tab, reloaded, reads that one.
+    // The first, "Vir" on, loses level 1: the pin and the hero's death buzz.
+    // The second turns "Vir" off and loses it with no buzz at all; as its
+    // hero dies, a third tab stores LockLevel 5 (as that tab's write lands:
+    // its synchronous mirror). The second tab's round, ending later on the
+    // LockLevel it read (2), stores its coins and lives and keeps level 5
+    // open. The first, brought to the front, reads that save without a
+    // reload: every key as the second tab stored it.
     const keys = ["StartGame", "Coin", "Life", "Sound", "Music", "Vir", "LockLevel", "CurrentLevel"];
+    const on = await loseLevel1(page);
+    check(on && on.length === 2 && on[0] <= 50 && on[1] > on[0],
+          "with \"Vir\" on, the pulled pin buzzes briefly and the hero's death longer (" + (on || []).join(", ") + ")");
+    const roundStored = () => {
+      const t = window.pinfall.trace, lost = t.map((e) => e.ev === "outcome").lastIndexOf(true);
+      return lost >= 0 && t.slice(lost).some((e) => e.ev === "pref");
+    };
+    // Its round stores coins and lives two seconds on (a tab behind another
+    // gets few frames).
+    await waitFor(page, roundStored, null, "the first tab's lost round stores the save", 15000);
+    // Headless Chromium keeps every tab "visible": the switch is emulated as
+    // a phone's browser makes it (hidden going back, shown coming to the front).
+    await setHidden(true);
     const tab = await context.newPage();
     watch(tab, "second tab: ");
     await tab.goto(url);
     if (!(await reachHome(tab, "a second tab reaches the home screen"))) return;
     if (!(await toggleSetting(tab, "VirButton", "Vir"))) return;
     const first = await storedPrefs(tab);
-    check(first && first.Vir === 0, "the second tab turns \"Vir\" off and stores it (" + JSON.stringify(first) + ")");
+    check(first && first.Vir === 0 && first.LockLevel === 2, "the second tab turns \"Vir\" off and stores it (" + JSON.stringify(first) + ")");
     const off = await loseLevel1(tab);
     check(off && off.length === 0, "with \"Vir\" off, neither the pin nor the hero's death buzzes (" + (off ? off.length : "no round") + ")");
-    await page.bringToFront();
-    const on = await loseLevel1(page);
-    check(on && on.length === 2 && on[0] <= 50 && on[1] > on[0],
-          "with \"Vir\" on, the pulled pin buzzes briefly and the hero's death longer (" + (on || []).join(", ") + ")");
-    // The lost round stores the first tab's coins and lives two seconds on,
-    // as its panel opens: the save's last write.
-    await waitFor(page, () => {
+    const third = await tab.evaluate(() => {
       const t = window.pinfall.trace, lost = t.map((e) => e.ev === "outcome").lastIndexOf(true);
-      return lost >= 0 && t.slice(lost).some((e) => e.ev === "pref");
-    }, null, "the lost round stores the save", 15000);
-    await page.waitForFunction(() => !window.pinfall.saving, null, { timeout: 5000 }).catch(() => {});
-    const later = await storedPrefs(page), held = await heldPrefs(page, keys);
-    check(later && keys.every((k) => later[k] === held[k]) && later.Vir === 1,
-          "then the first tab's round stores its whole save, \"Vir\" on as it holds it (" + JSON.stringify(later) + ")");
-    await tab.bringToFront();
-    await tab.reload();
-    await waitFor(tab, () => window.pinfall && window.pinfall.pref, null, "the second tab starts again");
-    const read = await heldPrefs(tab, keys);
-    check(keys.every((k) => read[k] === later[k]), "a reload of the second tab reads the later save (" + JSON.stringify(read) + ")");
+      const key = "pinfall:/save/prefs.json", m = JSON.parse(localStorage.getItem(key));
+      const save = JSON.parse(m.text);
+      save.LockLevel = 5;
+      localStorage.setItem(key, JSON.stringify({ t: Date.now(), text: JSON.stringify(save, null, 2) + "\n" }));
+      return { early: t.slice(lost).some((e) => e.ev === "pref"), held: window.pinfall.pref("LockLevel") };
+    });
+    check(!third.early && third.held === 2, "a third tab stores LockLevel 5 while the second holds " + third.held +
+          (third.early ? " (FAIL: the round had stored its save already)" : ""));
+    await waitFor(tab, roundStored, null, "the second tab's lost round stores the save", 15000);
+    await tab.waitForFunction(() => !window.pinfall.saving, null, { timeout: 5000 }).catch(() => {});
+    const later = await storedPrefs(tab), held = await heldPrefs(tab, keys);
+    check(later && keys.every((k) => later[k] === held[k]) && later.LockLevel === 5 && later.Vir === 0,
+          "the second tab's late write keeps LockLevel 5, in IndexedDB too (" + JSON.stringify(later) + ")");
+    await page.bringToFront();
+    await setHidden(false);
+    const fresh = await waitFor(page, ([ks, want]) => ks.every((k) => window.pinfall.pref(k) === want[k]), [keys, later],
+                                "the first tab, brought to the front, reads the later save", 10000);
+    if (fresh) check(true, "the first tab, brought to the front, holds the later save without a reload");
     await tab.close();
 
     check(errors.length === 0, "no page errors" + (errors.length ? ": " + errors.slice(0, 3).join(" | ") : ""));

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -352,8 +353,40 @@ FilePrefStore::FilePrefStore(std::string path, std::function<void(const std::str
 void FilePrefStore::SetInt(const std::string& key, int32_t value) {
   values_[key] = value;
   unreadable_.erase(key);
-  Save();
-  if (onWrite) onWrite(key, value);
+  unsaved_.insert(key);
+  TakeStored();
+  if (Save()) unsaved_.clear();
+  if (onWrite) onWrite(key, values_[key]);
+}
+
+bool FilePrefStore::Reload() { return TakeStored(); }
+
+// Another copy of the game may have written the file since this store last
+// did. Without this the later write would put back the whole save as the
+// earlier copy read it: a level unlocked in the other window locked again.
+bool FilePrefStore::TakeStored() {
+  if (memoryOnly_) return false;
+  std::string bytes, why;
+  if (ReadRegularFile(target_, kMaxPrefsBytes, bytes, why) != ReadStatus::Ok || IsBlank(bytes)) return false;
+  Salvage sax;
+  PlainJson::sax_parse(bytes, &sax, PlainJson::input_format_t::json, true);
+  // A damaged file is the next write's to repair, not a source of values.
+  if (sax.failed || !sax.topKind.empty()) return false;
+  bool changed = false;
+  for (const auto& [key, stored] : sax.values) {
+    auto it = values_.find(key);
+    const bool have = it != values_.end();
+    int32_t want = have && unsaved_.count(key) ? it->second : stored;
+    auto rise = rising_.find(key);
+    if (rise != rising_.end() && have)
+      want = stored > rise->second ? it->second : std::max(it->second, stored);
+    if (!have || it->second != want) {
+      values_[key] = want;
+      unreadable_.erase(key);
+      changed = true;
+    }
+  }
+  return changed;
 }
 
 // From here on nothing is written to the file: the run keeps its values in

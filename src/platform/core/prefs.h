@@ -39,7 +39,20 @@ class FilePrefStore : public PrefStore {
   // Reads `path` if it exists. Problems are reported through `log` (one line
   // each); the store then holds what could be read.
   FilePrefStore(std::string path, std::function<void(const std::string&)> log = {});
+  // A write first takes what another copy of the game (a second window, a
+  // second browser tab) stored since this one read the file: every key but
+  // the one written (and any not yet on the disk) as the file has it.
   void SetInt(const std::string& key, int32_t value) override;
+  // Keys that only rise (progress): neither a write nor a reload ever keeps
+  // less than the file holds, so a copy that read the save earlier cannot
+  // take progress back. A stored value above `most` is not taken (a damaged
+  // or hand-edited save).
+  void KeepRising(const std::string& key, int32_t most) { rising_[key] = most; }
+  // Reads the file again (another copy wrote it): its values replace this
+  // store's, except writes not yet on the disk; rising keys keep the higher.
+  // A file that cannot be read cleanly changes nothing. True when a value
+  // changed.
+  bool Reload();
   const std::string& path() const { return path_; }
   // False when the last write could not reach the disk.
   bool lastWriteOk() const { return lastWriteOk_; }
@@ -57,6 +70,7 @@ class FilePrefStore : public PrefStore {
  private:
   bool Save();
   void Load();
+  bool TakeStored();
   void Report(const std::string& line);
   void KeepInMemory(const std::string& why);
   std::string path_;
@@ -66,6 +80,8 @@ class FilePrefStore : public PrefStore {
   bool everFailed_ = false;
   bool memoryOnly_ = false;
   std::string lastWriteError_;  // last failure line logged, to avoid repeats
+  std::map<std::string, int32_t> rising_;  // key -> highest value taken from the file
+  std::set<std::string> unsaved_;          // written since the last save that reached the disk
 };
 
 }  // namespace pf

@@ -24,7 +24,7 @@
 #include "platform/scene/camera.h"
 #include "platform/scene/engine.h"
 
-#include <stb/stb_image_write.h>  // implemented once in the engine (platform/capture)
+#include <stb/stb_image_write.h>  // implemented once in platform/core/stb_libraries.cpp
 
 namespace fs = std::filesystem;
 
@@ -250,6 +250,7 @@ int RunPlay(const PlayOptions& options) {
     std::cerr << "pinfall: " << l << "\n";
     e.log().Write(l);
   });
+  for (const auto& [key, most] : o.game.risingKeys) s.prefs->KeepRising(key, most);
   e.SetPrefs(s.prefs.get());
   if (o.beforeStart) o.beforeStart(e);
   e.SetClock(&s.systemClock);

@@ -151,12 +151,20 @@ void OfferShots(WebSession& s) {
 // A hidden tab (another app, a locked phone) holds the game where it is and
 // silences it. Browsers stop calling Frame then, so the page's visibility
 // event applies it at once; Frame checks too.
+// Another tab of the game may have saved while this one was away: the save
+// is read again and the screen shows what it holds now.
+void ReloadSave(WebSession& s) {
+  if (!s.engine || !s.prefs || !s.prefs->ReloadShared()) return;
+  if (s.options.game.saveReloaded) s.options.game.saveReloaded(*s.engine);
+}
+
 void ApplyVisibility(WebSession& s, bool hidden) {
   if (!s.engine || hidden == s.hidden) return;
   s.hidden = hidden;
   if (hidden) s.engine->HoldGameTime(kHiddenHold);
   else s.engine->ReleaseGameTime(kHiddenHold);
   web::SuspendSound(hidden);
+  if (!hidden) ReloadSave(s);
 }
 
 void Frame(void* arg) {
@@ -238,6 +246,7 @@ void Start(WebSession* session) {
     scene = o.game.gameScene;
   } else {
     s.prefs = std::make_unique<WebPrefStore>(o.saveDir + "/prefs.json", [&e](const std::string& l) { e.log().Write(l); });
+    for (const auto& [key, most] : o.game.risingKeys) s.prefs->KeepRising(key, most);
     e.SetPrefs(s.prefs.get());
   }
   if (s.hook)
@@ -282,6 +291,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE void pf_web_locate(const char* name) {
 
 extern "C" EMSCRIPTEN_KEEPALIVE void pf_web_visibility_changed(int hidden) {
   if (g_session) ApplyVisibility(*g_session, hidden != 0);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void pf_web_page_focused() {
+  if (g_session && !g_session->hidden) ReloadSave(*g_session);
 }
 
 // The game's value for a saved key, INT32_MIN when it has none: tests compare

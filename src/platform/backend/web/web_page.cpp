@@ -25,11 +25,11 @@ EM_JS(void, pf_js_mount_saves, (const char* dirPtr), {
   try { FS.mkdir(dir); } catch (e) {}
   FS.mount(IDBFS, {}, dir);
   if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(function () {});
-  FS.syncfs(true, function (err) {
-    if (err) console.warn("pinfall: saved progress could not be read from IndexedDB:", err);
-    // A copy that IndexedDB never got (the page closed while it was being
-    // stored) is still in the synchronous mirror: the newer one wins.
-    var restored = false;
+  // A file of the mirror newer than this tab's copy: one IndexedDB never got
+  // (the page closed while it was being stored), or one another tab wrote
+  // since this one read it. The newer one wins.
+  Module.pinfallTakeMirror = function () {
+    var taken = false;
     try {
       var prefix = "pinfall:" + dir + "/";
       for (var i = 0; i < localStorage.length; i++) {
@@ -38,18 +38,27 @@ EM_JS(void, pf_js_mount_saves, (const char* dirPtr), {
         var m = JSON.parse(localStorage.getItem(key));
         var path = key.substring("pinfall:".length), have = null;
         try { have = FS.stat(path).mtime.getTime(); } catch (e) {}
-        if (m && typeof m.text === "string" && (have === null || m.t > have)) {
+        if (m && typeof m.text === "string" && typeof m.t === "number" && (have === null || m.t > have)) {
           FS.writeFile(path, m.text);
           FS.utime(path, m.t, m.t);
-          restored = true;
+          taken = true;
         }
       }
     } catch (e) {
       console.warn("pinfall: the save's mirror could not be read:", e);
     }
+    return taken;
+  };
+  FS.syncfs(true, function (err) {
+    if (err) console.warn("pinfall: saved progress could not be read from IndexedDB:", err);
+    var restored = Module.pinfallTakeMirror();
     _pf_web_saves_mounted();
     if (restored) _pf_web_flush_saves();
   });
+});
+
+EM_JS(int, pf_js_take_newer_saves, (), {
+  return Module.pinfallTakeMirror && Module.pinfallTakeMirror() ? 1 : 0;
 });
 
 // IndexedDB is asynchronous: a page closed or reloaded in the same moment
@@ -120,6 +129,9 @@ EM_JS(void, pf_js_watch_visibility, (), {
   document.addEventListener("visibilitychange", function () {
     _pf_web_visibility_changed(document.visibilityState === "hidden" ? 1 : 0);
   });
+  // A window beside another one (no visibility change) that the player
+  // turns to: the other may have saved meanwhile.
+  window.addEventListener("focus", function () { _pf_web_page_focused(); });
 });
 
 EM_JS(void, pf_js_vibrate, (int ms), {
@@ -169,6 +181,7 @@ void FlushSaves() {
   pf_js_mirror_saves();
   pf_js_flush_saves();
 }
+bool TakeNewerSaves() { return pf_js_take_newer_saves() != 0; }
 bool SavesPending() { return pf_js_saves_pending() != 0; }
 bool PageHidden() { return pf_js_page_hidden() != 0; }
 void SuspendSound(bool suspend) { pf_js_suspend_sound(suspend ? 1 : 0); }

@@ -14,6 +14,10 @@ void MountSaves(const std::string& dir, std::function<void()> ready);
 // Copies `dir` back to IndexedDB now. Writes made while a copy is under way
 // are copied once it ends, so the last write always reaches the disk.
 void FlushSaves();
+// Takes into `dir` any file another tab of the game stored later than this
+// tab's copy (from the synchronous mirror every tab writes at once). True
+// when a file was replaced.
+bool TakeNewerSaves();
 // True while a copy is under way or waiting.
 bool SavesPending();
 
