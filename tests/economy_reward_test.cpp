@@ -48,9 +48,13 @@ TEST(EconomyReward, SkipPaysOnlyOnTheRewardEvent) {
     r.LoseAndWait();
     pf::Button* skip = r.ButtonAt("Canvas/Fail Panel/Skip Button");
     ASSERT_TRUE(skip);
-    EXPECT_FALSE(skip->interactable) << "no rewarded ad ready yet";
+    // No rewarded ad ready yet: dimmed, and a press only says so.
+    EXPECT_LT(skip->gameObject().GetComponent<pf::Image>()->color.a, 1.0f);
+    ASSERT_TRUE(skip->Click());
+    EXPECT_TRUE(r.Shown("Canvas/NoVideoNotice"));
+    EXPECT_EQ(r.Pref("CurrentLevel"), 1);
     r.Fill();
-    EXPECT_TRUE(skip->interactable);
+    EXPECT_EQ(skip->gameObject().GetComponent<pf::Image>()->color.a, 1.0f);
     ASSERT_TRUE(skip->Click());
     EXPECT_TRUE(r.ads.mediation().IsShowing(pf::AdKind::Rewarded, kUnit));
     r.Frames(1);
@@ -101,6 +105,15 @@ TEST(EconomyReward, UnavailableAdsPayNothing) {
   r.LoseAndWait();
   r.ui()->SkipLevel();
   EXPECT_FALSE(r.ads.mediation().IsShowing(pf::AdKind::Rewarded, kUnit));
+  // The player is told, for a moment, over the panel.
+  EXPECT_TRUE(r.Shown("Canvas/NoVideoNotice"));
+  EXPECT_EQ(r.TextOf("Canvas/NoVideoNotice/NoVideoText"), "NO VIDEO RIGHT NOW");
+  r.Run(1.0);
+  r.ui()->SkipLevel();  // pressed again: shown afresh, not cut short
+  r.Run(1.2);
+  EXPECT_TRUE(r.Shown("Canvas/NoVideoNotice"));
+  r.Run(1.0);
+  EXPECT_FALSE(r.Shown("Canvas/NoVideoNotice"));
   r.Fill();
   r.ui()->SkipLevel();
   ASSERT_TRUE(r.ads.mediation().FailDisplay(pf::AdKind::Rewarded, kUnit, pf::ad_error::kNoFill, "failed"));

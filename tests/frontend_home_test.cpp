@@ -62,6 +62,38 @@ TEST_F(FrontendHome, ASaveReadAgainShowsWhatItHoldsNow) {
   EXPECT_NE(SpriteOf("LevelSelector/Holder/Level 3/Panel"), "ui/btn_level_locked");
 }
 
+// FREE LIFE and FREE COINS with no rewarded ad loaded: dimmed, a press says
+// "NO VIDEO RIGHT NOW" for a moment and gives nothing. With lives full, free
+// life is simply unavailable.
+TEST_F(FrontendHome, RewardedButtonsWithoutAnAdSaySo) {
+  struct Case {
+    const char* button;
+    int32_t life;
+    bool answers;
+  };
+  for (const Case& c : {Case{"OutLifePanel/FreeLifeButton", 0, true}, Case{"MoreCoinPanel/FreeCoinsButton", 0, true},
+                        Case{"OutLifePanel/FreeLifeButton", 3, false}}) {
+    SCOPED_TRACE(std::string(c.button) + " with lives " + std::to_string(c.life));
+    for (auto [k, v] : std::vector<std::pair<const char*, int>>{{"StartGame", 1}, {"Coin", 100}, {"Life", c.life}})
+      prefs().SetInt(k, v);
+    OpenHome();
+    RunFor(0.1);
+    pf::GameObject* o = Ui(c.button);
+    ASSERT_TRUE(o);
+    auto* b = o->GetComponent<pf::Button>();
+    EXPECT_LT(o->GetComponent<pf::Image>()->color.a, 1.0f) << "looks unavailable";
+    EXPECT_EQ(b->interactable, c.answers);
+    if (b->interactable) ASSERT_TRUE(b->Click());
+    else home().FreeLife();  // lives full: nothing to give, nothing to say
+    EXPECT_EQ(Active("NoVideoNotice"), c.answers);
+    EXPECT_EQ(TextOf("NoVideoNotice/NoVideoText"), "NO VIDEO RIGHT NOW");
+    EXPECT_EQ(prefs().GetInt("Coin"), 100);
+    EXPECT_EQ(prefs().GetInt("Life"), c.life);
+    RunFor(2.2);
+    EXPECT_FALSE(Active("NoVideoNotice")) << "gone after a moment";
+  }
+}
+
 // Each toggle stores 0 after a 1 and 1 after anything else, then re-applies
 // the settings to the buttons and the sources.
 TEST_F(FrontendHome, TogglesFlipBetweenOneAndZero) {

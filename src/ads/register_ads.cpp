@@ -1,4 +1,5 @@
 // Registers this subsystem's behaviours with the content loader.
+#include "ads/ad_notice.h"
 #include "ads/ads_control.h"
 #include "ads/ads_manager_applovin.h"
 #include "platform/content/template.h"
@@ -31,6 +32,7 @@ void RegisterAdsTypes() {
       .Operation("showAds", &AdsControl::showAds)
       .Operation("ShowBannerAds", &AdsControl::ShowBannerAds)
       .Operation("HideBannerAds", &AdsControl::HideBannerAds);
+  r.Register<AdNotice>("AdNotice").Field("showFor", &AdNotice::showFor).Operation("Show", &AdNotice::Show);
 }
 
 }  // namespace pinfall

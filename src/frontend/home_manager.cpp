@@ -1,6 +1,7 @@
 #include "frontend/home_manager.h"
 #include <algorithm>
 #include <string>
+#include "ads/ad_notice.h"
 #include "ads/ads_manager_applovin.h"
 #include "audio/sound_manager.h"
 #include "audio/sound_settings.h"
@@ -56,8 +57,11 @@ void HomeManager::Update() {
   ShowLifeTimer();
   auto* ads = AdsManagerApplovin::instance.get();
   bool ready = ads && ads->IsRewardReady();
-  pf::ShowAvailable(freeLifeBtn.get(), ready && engine().prefs().GetInt("Life") < kMaxLives);
-  pf::ShowAvailable(freeCoinsBtn.get(), ready);
+  // Without an ad to show they look unavailable but still answer a press,
+  // with the notice; a free life with lives full is simply unavailable.
+  bool lifeWanted = engine().prefs().GetInt("Life") < kMaxLives;
+  pf::ShowAvailable(freeLifeBtn.get(), ready && lifeWanted, lifeWanted);
+  pf::ShowAvailable(freeCoinsBtn.get(), ready, true);
 }
 
 void HomeManager::ShowLifeTimer() {
@@ -167,7 +171,7 @@ constexpr int32_t kFreeCoins = 100;
 
 void HomeManager::FreeLife() {
   if (engine().prefs().GetInt("Life") >= kMaxLives) return;
-  ShowRewardedFor(this, &HomeManager::FreeLifeRewarded);
+  if (!ShowRewardedFor(this, &HomeManager::FreeLifeRewarded)) AdNotice::ShowOn(noVideoNotice);
 }
 
 void HomeManager::FreeLifeRewarded() {
@@ -178,7 +182,9 @@ void HomeManager::FreeLifeRewarded() {
   ShowLifeTimer();
 }
 
-void HomeManager::FreeCoins() { ShowRewardedFor(this, &HomeManager::FreeCoinsRewarded); }
+void HomeManager::FreeCoins() {
+  if (!ShowRewardedFor(this, &HomeManager::FreeCoinsRewarded)) AdNotice::ShowOn(noVideoNotice);
+}
 
 void HomeManager::FreeCoinsRewarded() {
   pf::PrefStore& prefs = engine().prefs();

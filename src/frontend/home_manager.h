@@ -35,6 +35,8 @@ class HomeManager : public pf::Component {
   // more-coins panel.
   pf::ObjRef freeLifeBtn;
   pf::ObjRef freeCoinsBtn;
+  // Says so when one is pressed with no ad to show.
+  pf::ObjRef noVideoNotice;
 
   void Awake() override;
   void Start() override;

@@ -60,6 +60,7 @@ void RegisterFrontendTypes() {
       .Field("lifeTimerText", &HomeManager::lifeTimerText)
       .Field("freeLifeBtn", &HomeManager::freeLifeBtn)
       .Field("freeCoinsBtn", &HomeManager::freeCoinsBtn)
+      .Field("noVideoNotice", &HomeManager::noVideoNotice)
       .Operation("FreeLife", &HomeManager::FreeLife)
       .Operation("FreeCoins", &HomeManager::FreeCoins)
       .Operation("UpdateCoinText", &HomeManager::UpdateCoinText)

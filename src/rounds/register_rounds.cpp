@@ -87,6 +87,7 @@ void RegisterRoundsTypes() {
       .Field("nextLifeTextInResult", &UIManager::nextLifeTextInResult)
       .Field("buyLifeBtn", &UIManager::buyLifeBtn)
       .Field("doubleCoinBtn", &UIManager::doubleCoinBtn)
+      .Field("noVideoNotice", &UIManager::noVideoNotice)
       .Field("nextBtnLabel", &UIManager::nextBtnLabel)
       .Operation("LoadLevel", &UIManager::LoadLevel)
       .Operation("NextLevel", &UIManager::NextLevel)

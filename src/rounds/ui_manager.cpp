@@ -1,5 +1,6 @@
 #include "rounds/ui_manager.h"
 #include <string>
+#include "ads/ad_notice.h"
 #include "ads/ads_manager_applovin.h"
 #include "audio/sound_manager.h"
 #include "platform/ads/ads.h"
@@ -77,8 +78,10 @@ void UIManager::Update() {
   if (!failShown && !clearShown) return;
   auto* ads = AdsManagerApplovin::instance.get();
   bool ready = ads && ads->IsRewardReady();
-  if (failShown) pf::ShowAvailable(skipBtn.get(), ready);
-  if (clearShown) pf::ShowAvailable(doubleCoinBtn.get(), ready && !doubled_);
+  // Without an ad to show they look unavailable but still answer a press,
+  // with the notice.
+  if (failShown) pf::ShowAvailable(skipBtn.get(), ready, true);
+  if (clearShown) pf::ShowAvailable(doubleCoinBtn.get(), ready && !doubled_, !doubled_);
 }
 
 void UIManager::ShowFailLifeTimer() {
@@ -334,7 +337,9 @@ void UIManager::BuyMoreLife() {
 }
 
 // Both pay through a rewarded ad, and only on its reward event.
-void UIManager::SkipLevel() { ShowRewardedFor(this, &UIManager::SkipRewarded); }
+void UIManager::SkipLevel() {
+  if (!ShowRewardedFor(this, &UIManager::SkipRewarded)) AdNotice::ShowOn(noVideoNotice);
+}
 
 void UIManager::SkipRewarded() {
   // The level counts as cleared (no bonus) and the next one starts.
@@ -346,7 +351,7 @@ void UIManager::SkipRewarded() {
 }
 
 void UIManager::DoubleCoin() {
-  if (!doubled_) ShowRewardedFor(this, &UIManager::DoubleRewarded);
+  if (!doubled_ && !ShowRewardedFor(this, &UIManager::DoubleRewarded)) AdNotice::ShowOn(noVideoNotice);
 }
 
 void UIManager::DoubleRewarded() {

@@ -51,6 +51,8 @@ class UIManager : public pf::Component {
   // The next-level control's label: "FINISH" on the last level, whose next
   // step is the end of the game.
   pf::Ref<pf::Text> nextBtnLabel;
+  // Says so when skip or double-coin is pressed with no ad to show.
+  pf::ObjRef noVideoNotice;
 
   void Awake() override;
   void Start() override;

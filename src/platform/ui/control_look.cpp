@@ -3,13 +3,17 @@
 
 namespace pf {
 
-void ShowAvailable(GameObject* control, bool available) {
+void ShowAvailable(GameObject* control, bool available, bool pressable) {
   if (!control) return;
   auto* b = control->GetComponent<Button>();
-  if (!b || b->interactable == available) return;
-  b->interactable = available;
+  if (!b) return;
   const float alpha = available ? 1.0f : 0.45f;
-  if (auto* img = control->GetComponent<Image>()) {
+  auto* img = control->GetComponent<Image>();
+  const bool press = available || pressable;
+  // Set only on a change: an animation may be fading the labels.
+  if (b->interactable == press && (!img || img->color.a == alpha)) return;
+  b->interactable = press;
+  if (img) {
     float grey = available ? 1.0f : 0.6f;
     img->color = {grey, grey, grey, alpha};
   }
