@@ -7,7 +7,7 @@
 #include "platform/capture/screen_capture.h"
 #include "platform/core/prefs.h"
 #include "tools/screenshot.h"
-#include <stb/stb_image.h>  // implemented once in the engine (sprite files)
+#include <stb/stb_image.h>  // implemented once in the engine (platform/core/stb_libraries.cpp)
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <stb/stb_image.h>  // implemented once in the engine (sprite files)
+#include <stb/stb_image.h>  // implemented once in the engine (platform/core/stb_libraries.cpp)
 
 namespace rendertest {
 

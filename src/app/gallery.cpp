@@ -7,7 +7,7 @@
 #include "platform/anim/skeleton_animation.h"
 #include "platform/audio/synth.h"
 #include "platform/backend/desktop/desktop_window.h"
-#include <stb/stb_image_write.h>  // implemented once in the engine (platform/capture)
+#include <stb/stb_image_write.h>  // implemented once in platform/core/stb_libraries.cpp
 #include "platform/physics/physics.h"
 #include "platform/render/frame_builder.h"
 #include "platform/render/gl/gl_renderer.h"

@@ -3,18 +3,7 @@
 #include <fstream>
 #include <system_error>
 
-// Debian's stb_image_write, implemented here once for every build (the
-// desktop's shots, the browser's screenshot key).
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#endif
-#include <stb/stb_image_write.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+#include <stb/stb_image_write.h>  // implemented once in platform/core/stb_libraries.cpp
 
 namespace fs = std::filesystem;
 

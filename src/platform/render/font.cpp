@@ -5,17 +5,7 @@
 #include "platform/core/read_file.h"
 #include "platform/render/font_check.h"
 
-#define STB_TRUETYPE_IMPLEMENTATION
-#define STBTT_STATIC
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#endif
-#include <stb/stb_truetype.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+#include <stb/stb_truetype.h>  // implemented once in platform/core/stb_libraries.cpp
 
 namespace pf {
 
