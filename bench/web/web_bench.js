@@ -5,7 +5,8 @@
 //   NODE_PATH=~/.cache/pinfall-web/node/node_modules node bench/web/web_bench.js build-web/site [LEVEL]
 // PINFALL_BENCH=home or =level runs one of the two; PINFALL_DPR=N emulates a
 // phone of N device pixels per CSS pixel (default 3, a common phone's);
-// PINFALL_GL=llvmpipe draws with Mesa's llvmpipe instead of SwiftShader.
+// PINFALL_GL=llvmpipe draws with Mesa's llvmpipe instead of SwiftShader;
+// PINFALL_SCALE=fixed turns the game's dynamic resolution off.
 // PINFALL_BENCH=ceiling measures the instrument instead of the game: a page
 // without a canvas, then one WebGL canvas of the game's drawing buffer with
 // the game's context settings, only cleared, then with full-screen quads
@@ -134,18 +135,22 @@ async function main() {
   console.log(`WebGL: ${renderer}`);
   const sample = () => page.evaluate(() => {
     const c = window.pinfall.cost || { step: 0, build: 0, draw: 0 };
-    return [window.pinfall.frame, performance.now(), c.step, c.build, c.draw];
+    const canvas = document.querySelector("canvas");
+    return [window.pinfall.frame, performance.now(), c.step, c.build, c.draw, canvas ? canvas.width : 0];
   });
-  // The game's own main-thread work per frame over the last measure().
-  let work = "";
+  // The game's own main-thread work per frame over the last measure(), and
+  // the drawing buffer's widths seen (the game lowers it when frames are slow).
+  let work = "", widths = [];
   // Frames a second over `windows` 2-second windows.
   const measure = async (windows) => {
     const fps = [];
     const first = await sample();
     let a = first;
+    widths = [first[5]];
     for (let i = 0; i < windows; i++) {
       await page.waitForTimeout(2000);
       const b = await sample();
+      widths.push(b[5]);
       fps.push((b[0] - a[0]) / ((b[1] - a[1]) / 1000));
       a = b;
     }
@@ -161,10 +166,13 @@ async function main() {
     return `canvas ${c.width}x${c.height} for 450x800 CSS px at DPR ${window.devicePixelRatio}`;
   });
   const report = async (what, fps, extra) => console.log(`${what} at 450x800 in headless Chromium (${gl.name}), ${await canvas()}: ` +
-      fps.map((f) => f.toFixed(1)).join(", ") + ` fps; mean ${(fps.reduce((x, y) => x + y, 0) / fps.length).toFixed(1)}` +
+      fps.map((f) => f.toFixed(1)).join(", ") + ` fps (buffer width ${widths.join(", ")}); mean ${(fps.reduce((x, y) => x + y, 0) / fps.length).toFixed(1)}` +
       `, lowest ${Math.min(...fps).toFixed(1)}` +
       ` (goal 60, at least 50)${extra}${work}; ${os.cpus().length} cores`);
   const which = process.env.PINFALL_BENCH || "both";
+  // The game's dynamic resolution as a player gets it (?test alone fixes the
+  // buffer for the tests); PINFALL_SCALE=fixed keeps the full buffer.
+  const scaleQuery = process.env.PINFALL_SCALE === "fixed" ? "" : "&scale=auto";
   try {
     if (which === "ceiling") {
       const cases = [["no canvas", "gl=0"], ["cleared only", "quads=0"], ["1 blended quad", "quads=1"],
@@ -179,7 +187,7 @@ async function main() {
       return;
     }
     if (which !== "level") {
-      await page.goto(base + "?test");
+      await page.goto(base + "?test" + scaleQuery);
       // The start scene ends with a test interstitial: closed as a player would.
       const by = Date.now() + 120000;
       while (Date.now() < by && !(await page.evaluate(() => window.pinfall && window.pinfall.scene === "MainHome"))) {
@@ -196,7 +204,7 @@ async function main() {
       await page.screenshot({ path: path.join(os.tmpdir(), "pinfall-bench-home.png") });
     }
     if (which === "home") return;
-    await page.goto(`${base}?test&level=${level}`);
+    await page.goto(`${base}?test&level=${level}${scaleQuery}`);
     await page.waitForFunction(() => window.pinfall && window.pinfall.scene === "MainGame", null, { timeout: 120000 });
     // The solution's moves are played with touch at their times while the
     // frames are counted from the start: the heaviest part of a level is

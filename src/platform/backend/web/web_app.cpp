@@ -4,6 +4,7 @@
 #include <emscripten/html5.h>
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <dirent.h>
@@ -21,6 +22,7 @@
 #include "platform/core/trace.h"
 #include "platform/render/frame_builder.h"
 #include "platform/render/gl/gl_renderer.h"
+#include "platform/render/render_scale.h"
 #include "platform/scene/engine.h"
 
 namespace pf {
@@ -76,6 +78,8 @@ struct WebSession {
   double last = 0;
   bool first = true;
   bool hidden = false;
+  RenderScale scale;       // dynamic resolution (render_scale.h)
+  bool autoScale = true;
 };
 
 WebSession* g_session = nullptr;
@@ -96,6 +100,12 @@ EM_JS(void, pf_js_install_locate, (), {
     var v = Module.ccall("pf_web_pref", "number", ["string"], [key]);
     return v === -2147483648 ? null : v;
   };
+});
+
+// ?test fixes the drawing buffer at its full size (the tests check it),
+// unless the address also has scale=auto (the benchmark).
+EM_JS(int, pf_js_auto_scale, (), {
+  return !/[?&]test(=|&|$)/.test(location.search) || /[?&]scale=auto(&|$)/.test(location.search) ? 1 : 0;
 });
 
 // ?level=N in the address: that level straight away, on a save of its own
@@ -126,11 +136,17 @@ EM_JS(void, pf_js_publish_state, (const char* scenePtr, double time, double real
 // The drawing buffer follows the page's size (a turned phone, a resized
 // window, a changed zoom) within the pixel budget. SDL resets it to the
 // CSS size when the page resizes; this runs first in every frame.
-void FitCanvas() {
+// `scale` is the dynamic resolution's share of it (linear), never below
+// 0.7 of a CSS pixel: further down, text would blur.
+void FitCanvas(double scale = 1) {
   double cw = 0, ch = 0;
   if (emscripten_get_element_css_size("#canvas", &cw, &ch) != EMSCRIPTEN_RESULT_SUCCESS) return;
   if (cw < 1 || ch < 1) return;  // not laid out (yet): keep the last size rather than a 1x1 screen
   web::CanvasSize want = web::DrawingBufferFor(cw, ch, emscripten_get_device_pixel_ratio());
+  if (scale < 1) {
+    double k = std::max(scale, std::min(1.0, 0.7 * cw / want.width));
+    want = {std::max(1, int(std::lround(want.width * k))), std::max(1, int(std::lround(want.height * k)))};
+  }
   int w = 0, h = 0;
   emscripten_get_canvas_element_size("#canvas", &w, &h);
   if (w != want.width || h != want.height) emscripten_set_canvas_element_size("#canvas", want.width, want.height);
@@ -173,11 +189,14 @@ void Frame(void* arg) {
 
   ApplyVisibility(s, web::PageHidden());
 
-  FitCanvas();
+  FitCanvas(s.scale.value());
   double now = emscripten_get_now() / 1000.0;
   double gap = now - s.last;
   double dt = s.first || gap > kResumeGap ? kFrame : std::min(kLongestFrame, std::max(0.0, gap));
   s.last = now;
+  // Slow frames lower the drawing buffer, recovered ones raise it; never
+  // while a finger is down (a swipe is measured in the buffer's pixels).
+  if (s.autoScale && !s.first && !e.input().pointerHeld) s.scale.Frame(gap);
   e.SetNextFrameTime(dt);
   e.Step();
   double stepped = emscripten_get_now();
@@ -226,6 +245,7 @@ void Start(WebSession* session) {
   s.engine = std::make_unique<Engine>(cfg);
   Engine& e = *s.engine;
   e.log().AddSink([](const std::string& line) { std::printf("%s\n", line.c_str()); });
+  s.autoScale = pf_js_auto_scale() != 0;
   if (web::TestHookWanted()) {
     s.hook = std::make_unique<HookTrace>();
     e.SetTraceSink(s.hook.get());
