@@ -6,7 +6,7 @@ namespace pf {
 
 namespace {
 
-constexpr int kPad = 2;  // clear texels between pictures: filtering stays inside one
+constexpr int kPictureGap = 2;  // clear texels between pictures: filtering stays inside one
 
 // Whether an edge (from a to b, of a counter-clockwise triangle) owns the
 // samples on it: its top and left edges do, as GL's rasterisers decide, so
@@ -122,20 +122,20 @@ void PictureCache::NextFrame() {
 }
 
 bool PictureCache::Allocate(int w, int h, AtlasRegion& out) {
-  if (shelfX_ + w + kPad > block_.w) {
+  if (shelfX_ + w + kPictureGap > block_.w) {
     shelfY_ += shelfH_;
     shelfX_ = 0;
     shelfH_ = 0;
   }
-  if (shelfY_ + h + kPad > block_.h) return false;
+  if (shelfY_ + h + kPictureGap > block_.h) return false;
   out.x = block_.x + shelfX_;
   out.y = block_.y + shelfY_;
   out.w = w;
   out.h = h;
   out.uv0 = {float(out.x) / Atlas::kSize, float(out.y) / Atlas::kSize};
   out.uv1 = {float(out.x + w) / Atlas::kSize, float(out.y + h) / Atlas::kSize};
-  shelfX_ += w + kPad;
-  shelfH_ = std::max(shelfH_, h + kPad);
+  shelfX_ += w + kPictureGap;
+  shelfH_ = std::max(shelfH_, h + kPictureGap);
   return true;
 }
 
