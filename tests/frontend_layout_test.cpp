@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <functional>
 #include <string>
 #include "game/game.h"
+#include "platform/scene/camera.h"
 #include "platform/scene/engine.h"
 #include "platform/ui/animator.h"
 #include "platform/ui/ui.h"
@@ -83,6 +86,81 @@ TEST(FrontendLayout, EveryControlIsOnScreenAtEveryPhoneShape) {
     }
   }
   EXPECT_GT(checked, 100);
+}
+
+// The level's backdrops cover the camera's whole view at every phone shape,
+// turned or not, and under the end of a round's camera on the hero: nothing
+// of the camera's bare clear colour shows beside them.
+TEST(FrontendLayout, TheLevelBackdropCoversTheWholeView) {
+  pinfall::RegisterAllTypes();
+  std::ifstream in(std::string(PINFALL_CONTENT_DIR) + "/art/backgrounds.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  const pf::Json art = pf::Json::parse(text.str())["sprites"];
+  // What a backdrop's art fills of its sprite's unit square.
+  auto artBox = [&](const std::string& sprite) {
+    Rect r{1e9f, 1e9f, -1e9f, -1e9f};
+    for (const auto& sh : art.at(sprite)["shapes"]) {
+      float ox = sh.contains("offset") ? sh["offset"][0].get<float>() : 0, oy = sh.contains("offset") ? sh["offset"][1].get<float>() : 0;
+      auto take = [&](float x, float y) { r = {std::min(r.x0, x), std::min(r.y0, y), std::max(r.x1, x), std::max(r.y1, y)}; };
+      if (sh.contains("size")) {
+        take(ox - sh["size"][0].get<float>() / 2, oy - sh["size"][1].get<float>() / 2);
+        take(ox + sh["size"][0].get<float>() / 2, oy + sh["size"][1].get<float>() / 2);
+      }
+      if (sh.contains("points"))
+        for (const auto& p : sh["points"]) take(ox + p[0].get<float>(), oy + p[1].get<float>());
+    }
+    return r;
+  };
+  for (auto [w, h] : {std::pair{720, 1280}, {412, 915}, {360, 640}, {800, 450}, {1280, 720}}) {
+    for (bool end : {false, true}) {
+      std::string what = std::to_string(w);  // appends: GCC 12 warns (-Wrestrict) on a chain of +
+      what += 'x';
+      what += std::to_string(h);
+      if (end) what += ", the round's end camera";
+      SCOPED_TRACE(what);
+      pf::EngineConfig cfg;
+      cfg.contentDir = PINFALL_CONTENT_DIR;
+      cfg.screenWidth = w;
+      cfg.screenHeight = h;
+      pf::Engine engine(cfg);
+      engine.prefs().SetInt("CurrentLevel", 1);
+      std::string err;
+      ASSERT_TRUE(engine.LoadSceneNow("MainGame", &err)) << err;
+      pf::Camera* cam = engine.mainCamera();
+      ASSERT_TRUE(cam);
+      if (end) {
+        // As the end of a round frames the hero: near a corner of the level.
+        cam->orthographicSize = 3;
+        pf::Vec3 p = cam->gameObject().localPosition();
+        cam->gameObject().SetLocalPosition({-3.5f, -6, p.z});
+      }
+      engine.RunFor(0.1);
+      float halfH = cam->ViewSize(float(w), float(h)), halfW = halfH * float(w) / float(h);
+      pf::Vec3 c = cam->gameObject().position();
+      int shown = 0;
+      for (const char* name : {"bg1", "bg2", "bg3"}) {
+        pf::GameObject* bg = engine.Find(name);
+        if (!bg || !bg->activeInHierarchy()) continue;  // the level shows one of them
+        ++shown;
+        auto* sr = bg->GetComponent<pf::SpriteRenderer>();
+        Rect unit = artBox(sr->sprite);
+        pf::Vec3 s = bg->lossyScale(), o = bg->position();
+        float sx = sr->size.x * s.x, sy = sr->size.y * s.y;
+        EXPECT_TRUE(o.x + unit.x0 * sx <= c.x - halfW && o.x + unit.x1 * sx >= c.x + halfW &&
+                    o.y + unit.y0 * sy <= c.y - halfH && o.y + unit.y1 * sy >= c.y + halfH)
+            << name << " spans " << o.x + unit.x0 * sx << ".." << o.x + unit.x1 * sx << " by " << o.y + unit.y0 * sy << ".."
+            << o.y + unit.y1 * sy << "; the view " << c.x - halfW << ".." << c.x + halfW << " by " << c.y - halfH << ".."
+            << c.y + halfH;
+        // Never shrunk, and left as made where it covered already.
+        EXPECT_GE(s.x, 1.0f);
+        if (w * 16 <= h * 9 && !end) {
+          EXPECT_EQ(s.x, 1.0f) << name;
+        }
+      }
+      EXPECT_EQ(shown, 1);
+    }
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/core/float_text.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/camera.h"
+#include "platform/scene/view_cover.h"
 
 namespace pf {
 
@@ -106,6 +107,7 @@ void RegisterEngineTypes() {
       .Field("backgroundColor", &Camera::backgroundColor)
       .Field("depth", &Camera::depth)
       .Field("fitAspect", &Camera::fitAspect);
+  r.Register<ViewCover>("ViewCover").Field("extent", &ViewCover::extent);
   r.Register<AudioSource>("AudioSource")
       .Field("clip", &AudioSource::clip).Field("volume", &AudioSource::volume)
       .Field("pitch", &AudioSource::pitch).Field("mute", &AudioSource::mute)
