@@ -215,7 +215,10 @@ void FrameBuilder::DrawStandIn(const SpriteDef& d, Vec2 size, Color tint, const 
   Color fill = Mul(d.fill, tint), line = Mul(d.outline, tint), accent = Mul(d.accent, tint);
   // Edges and corners grow with the shape, up to a few pixels of the frame.
   float perUnit = std::sqrt(std::fabs(m.Determinant()));
-  float frame = perUnit > 0 ? float(height_) / 1280.0f / perUnit : 1.0f;  // local units per reference pixel
+  // Local units per reference pixel of the UI canvas, as the canvas is fitted
+  // to this frame (by its width on a screen narrower than 9:16).
+  static const Canvas kReference;
+  float frame = perUnit > 0 ? UiCanvasFit(kReference, width_, height_).scale / perUnit : 1.0f;
   float ow = std::min(mn * 0.07f, 7.0f * frame);
   float corner = std::min(mn * 0.22f, 30.0f * frame);
   switch (d.standIn) {
