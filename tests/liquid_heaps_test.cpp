@@ -85,6 +85,7 @@ TEST(LiquidHeaps, ARaftDroppedInFloatsAndNothingGainsEnergy) {
     int coins;
     double start;  // when the energy is first taken
   } cases[] = {{"raft_dropped.json", "at 6 swipe \"Pin 1\" left 0.3", 4, 6.0},
+               {"raft_dropped.json", "at 6.5 swipe \"Pin 1\" left 0.3", 4, 6.5},  // it pumped the pool
                {"heap_flooded.json", "", 6, 0.1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -218,3 +219,29 @@ TEST(LiquidHeaps, TheSameRunTwiceIsBitIdentical) {
   EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0);
 }
 
+
+TEST(LiquidHeaps, ARaftAgainstAWallComesToRest) {
+  // Three coins float side by side against the wall of a pool 4.5 wide,
+  // water on one side of them only: dropped onto it, or flooded on its
+  // floor. The water beside them rose and fell with them, their level with
+  // it, and they bobbed by about 0.05 for good. They settle and sleep.
+  for (float from : {1.3f, 0.22f}) {
+    SCOPED_TRACE(from);
+    World w("raft_at_wall.json");
+    const std::vector<std::string> coins = Named("Coin", 3);
+    for (const std::string& c : coins) {
+      pf::GameObject* o = w.Find(c);
+      o->SetPosition({o->position().x, from, 0});
+    }
+    float lo = 1e9f, hi = -1e9f;
+    while (w.engine().time() < 20) {
+      w.engine().Step();
+      if (w.engine().time() < 15) continue;
+      lo = std::min(lo, w.Find("Coin 2")->position().y);
+      hi = std::max(hi, w.Find("Coin 2")->position().y);
+    }
+    EXPECT_LT(hi - lo, 0.005f) << "still bobbing";
+    for (const std::string& c : coins) EXPECT_FALSE(BodyOf(w, c)->IsAwake()) << c;
+    EXPECT_LT(Fastest(w), 0.01f);
+  }
+}

@@ -34,8 +34,10 @@
 //    blob it lifted out of the pool) and holds nothing up;
 //  - its level follows the liquid's with a lag: the water right beside a
 //    bobbing raft moves with it, a little ahead, and a level that kept up
-//    with that water would pump the bobbing (a raft in a narrow tank rocked
-//    the pool for good).
+//    with that water would pump the bobbing (a raft in a narrow tank, or
+//    against a wall where the pool sloshes most, rocked the pool for good).
+//    The lag is longer than a bob's turn, so what is left of that motion
+//    in the level comes too late to push and the drag ends the bobbing.
 //
 // A sleeping body stays asleep while the liquid holds it up as it did when
 // it fell asleep and flows past it slower than a creep; a drop striking
@@ -59,8 +61,10 @@ constexpr float kRestingSpeed = 0.2f;
 constexpr float kRiding = 0.5f;
 // Drag: per second, for a body of the liquid's own mass fully submerged.
 constexpr float kDrag = 5.0f;
-// Share of the way a group's level goes each step towards the liquid's.
-constexpr float kLevelLag = 0.2f;
+// Share of the way a group's level goes each step towards the liquid's:
+// about a third of a second to follow it, longer than a bob takes to turn
+// (a raft bobs at about 1 Hz).
+constexpr float kLevelLag = 0.05f;
 // Where beside a body the level and flow of its liquid are measured.
 constexpr float kBesideFrom = 0.1f, kBeside = 0.4f;
 // What wakes a sleeping body: a change of speed, of lift (as a share of
