@@ -406,23 +406,40 @@ void LiquidWorld::Relax() {
     float total = am + bm;
     a = dir * (D * bm / total);
     b = dir * (D * am / total);
+    if (q >= 1) a = b = Vec2{};  // drifted apart since the pairs were found
   };
   for (int pass = 0; pass < settings.relaxPasses; ++pass) {
     PairDistances(X, I, J, H, Q, pairs);
+    // The densities, pair by pair: each drop's sum takes its terms in the
+    // pairs' order. A pair that drifted apart since it was found weighs 0.
     std::fill(rho, rho + n, Density{0, 0});
-    for (size_t s = 0; s < n; ++s) {
-      Density sum = rho[s];
-      for (uint32_t m = first[s], end = first[s + 1]; m < end; ++m) {
-        float q = Q[m];
-        if (q >= 1) continue;
-        const uint32_t j = J[m];
-        float w = 1 - q, w2 = w * w, w3 = w2 * w;
-        sum.rho += w2;
-        rho[j].rho += w2;
-        sum.nearRho += w3;
-        rho[j].nearRho += w3;
+    // (The pushes' scratch holds the weights first: w^2 and w^3 a pair.)
+    if (pushA_.size() < pairs) pushA_.resize(pairs);
+    Vec2* W = pushA_.data();
+    {
+      size_t m = 0;
+#if defined(__SSE2__)
+      const __m128 one = _mm_set1_ps(1.0f);
+      for (; m + 4 <= pairs; m += 4) {
+        const __m128 q = _mm_loadu_ps(Q + m);
+        const __m128 in = _mm_cmplt_ps(q, one);
+        const __m128 w = _mm_sub_ps(one, q);
+        const __m128 w2 = _mm_mul_ps(w, w);
+        Scatter(W + m, _mm_and_ps(in, w2), _mm_and_ps(in, _mm_mul_ps(w2, w)));
       }
-      rho[s] = sum;
+#endif
+      for (; m < pairs; ++m) {
+        const float q = Q[m], w = 1 - q, w2 = w * w;
+        W[m] = q < 1 ? Vec2{w2, w2 * w} : Vec2{};
+      }
+    }
+    for (size_t m = 0; m < pairs; ++m) {
+      Density& a = rho[I[m]];
+      Density& b = rho[J[m]];
+      a.rho += W[m].x;
+      b.rho += W[m].x;
+      a.nearRho += W[m].y;
+      b.nearRho += W[m].y;
     }
     // The pushes, for a run of slots at a time: a push reads only drops
     // that no earlier slot's move has touched.
@@ -431,10 +448,7 @@ void LiquidWorld::Relax() {
     for (size_t s0 = 0; s0 < n; s0 += kRun) {
       const size_t s1 = std::min(n, s0 + kRun);
       const size_t m0 = first[s0], m1 = first[s1];
-      if (pushA_.size() < m1 - m0) {
-        pushA_.resize(m1 - m0);
-        pushB_.resize(m1 - m0);
-      }
+      if (pushB_.size() < m1 - m0) pushB_.resize(m1 - m0);
       Vec2* A = pushA_.data() - m0;
       Vec2* B = pushB_.data() - m0;
       size_t m = m0;
@@ -458,11 +472,13 @@ void LiquidWorld::Relax() {
         const __m128 pn = _mm_mul_ps(_mm_mul_ps(knv, _mm_add_ps(ni, nj)), half);
         const __m128 D = _mm_mul_ps(_mm_div_ps(half, invH), _mm_add_ps(_mm_mul_ps(p, w), _mm_mul_ps(_mm_mul_ps(pn, w), w)));
         const __m128 total = _mm_add_ps(am, bm);
-        const __m128 ta = _mm_div_ps(_mm_mul_ps(D, bm), total), tb = _mm_div_ps(_mm_mul_ps(D, am), total);
+        // (A pair that drifted apart since it was found pushes nothing.)
+        const __m128 in = _mm_cmplt_ps(q, one);
+        const __m128 ta = _mm_and_ps(in, _mm_div_ps(_mm_mul_ps(D, bm), total));
+        const __m128 tb = _mm_and_ps(in, _mm_div_ps(_mm_mul_ps(D, am), total));
         Scatter(A + m, _mm_mul_ps(dirx, ta), _mm_mul_ps(diry, ta));
         Scatter(B + m, _mm_mul_ps(dirx, tb), _mm_mul_ps(diry, tb));
-        // Drops on the same spot take the scalar way (pairs past the
-        // radius are skipped below).
+        // Drops on the same spot take the scalar way.
         const int apart = _mm_movemask_ps(_mm_cmpgt_ps(q, tiny));
         if (apart != 15)
           for (int l = 0; l < 4; ++l)
@@ -473,7 +489,6 @@ void LiquidWorld::Relax() {
       for (size_t s = s0; s < s1; ++s) {
         Vec2 move = DX[s];
         for (uint32_t mm = first[s], end = first[s + 1]; mm < end; ++mm) {
-          if (Q[mm] >= 1) continue;
           move -= A[mm];
           DX[J[mm]] += B[mm];
         }
