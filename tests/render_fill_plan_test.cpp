@@ -2,6 +2,7 @@
 // it draws flat or without blending, and that the order of what is left
 // never changes.
 #include <gtest/gtest.h>
+#include <cmath>
 #include <vector>
 #include "platform/render/fill_plan.h"
 #include "platform/render/mesh_builder.h"
@@ -123,6 +124,43 @@ TEST(RenderFillPlan, OnlyLargeOpaqueUprightRectsOfTheScreenHide) {
     const Vec2 p[4] = {t({-h, -h}), t({h, -h}), t({h, h}), t({-h, h})};
     m.FillConvex(p, 4, c.rgba);
     if (c.clip) m.ClipSince(mark, {1, 0}, 300);  // the right part cut away
+    const size_t before = Triangles(list).size();
+    pf::HideCovered(list);
+    EXPECT_EQ(Triangles(list).size() < before, c.hides) << c.what;
+  }
+}
+
+// A hill: an opaque polygon with a wavy top across the whole screen and past
+// its sides hides what was drawn before it in the rows it fills from side to
+// side (a band of sky wider than the screen, low down), never what reaches
+// above its lowest point, nor anything under a hill that leaves a side open.
+TEST(RenderFillPlan, AHillAcrossTheScreenHidesTheSkyBelowItsLowestPoint) {
+  struct Case {
+    const char* what;
+    float left;    // the hill's left end, pixels (the screen is 0..400)
+    float bandTop;  // of the sky's band drawn before it, from -50 to 450 wide
+    bool hides;
+  } cases[] = {
+      {"below its lowest point", -20, 120, true},
+      {"reaching above it", -20, 170, false},
+      {"a side left open", 30, 120, false},
+  };
+  for (auto& c : cases) {
+    pf::DrawList list;
+    list.width = 400;
+    list.height = 400;
+    pf::MeshBuilder m(list);
+    m.Use(pf::Pass::Screen, pf::Pipeline::Atlas);
+    const Vec2 band[4] = {{-50, 40}, {450, 40}, {450, c.bandTop}, {-50, c.bandTop}};
+    const uint32_t blue[4] = {kOpaqueBlue, kOpaqueBlue, kOpaqueBlue, kOpaqueBlue};
+    m.FlatQuad(band, blue);  // hard-edged, as a backdrop's bands are drawn
+    // Its top waves between 160 and 200 pixels up; its foot below the screen.
+    std::vector<Vec2> hill = {{c.left, -10}, {420, -10}};
+    for (int i = 0; i <= 12; ++i) {
+      float x = 420 - (420 - c.left) * float(i) / 12;
+      hill.push_back({x, 180 + 20 * std::sin(float(i))});
+    }
+    m.FillPolygon(hill.data(), int(hill.size()), kOpaqueRed);
     const size_t before = Triangles(list).size();
     pf::HideCovered(list);
     EXPECT_EQ(Triangles(list).size() < before, c.hides) << c.what;

@@ -14,7 +14,7 @@ struct ScaleRun {
 };
 
 // `seconds` of frames, each as long as `frame(scale)` says.
-ScaleRun Play(pf::RenderScale& s, double seconds, const std::function<double(double)>& frame) {
+ScaleRun PlayFrames(pf::RenderScale& s, double seconds, const std::function<double(double)>& frame) {
   ScaleRun r;
   for (double t = 0; t < seconds;) {
     double dt = frame(s.value());
@@ -45,7 +45,7 @@ TEST(RenderScale, FollowsTheFrameRateWithoutFlickering) {
   };
   for (auto& c : cases) {
     pf::RenderScale s;
-    ScaleRun r = Play(s, c.seconds, c.frame);
+    ScaleRun r = PlayFrames(s, c.seconds, c.frame);
     EXPECT_GE(s.value(), c.lowest) << c.what;
     EXPECT_LE(s.value(), c.highest) << c.what;
     EXPECT_LE(r.changes, c.mostChanges) << c.what;
@@ -57,14 +57,14 @@ TEST(RenderScale, FollowsTheFrameRateWithoutFlickering) {
 
 TEST(RenderScale, ComesBackToFullSizeAndIgnoresHitches) {
   pf::RenderScale s;
-  Play(s, 10, [](double) { return 1.0 / 25; });
+  PlayFrames(s, 10, [](double) { return 1.0 / 25; });
   EXPECT_NEAR(s.value(), 0.6, 1e-9);
   // Full speed again: a step up every few seconds until full size.
-  Play(s, 20, [](double) { return 1.0 / 60; });
+  PlayFrames(s, 20, [](double) { return 1.0 / 60; });
   EXPECT_EQ(s.value(), 1.0);
   // One long frame (a tab coming back) among fast ones changes nothing.
   EXPECT_FALSE(s.Frame(0.6));
-  ScaleRun r = Play(s, 5, [](double) { return 1.0 / 60; });
+  ScaleRun r = PlayFrames(s, 5, [](double) { return 1.0 / 60; });
   EXPECT_EQ(r.changes, 0);
   EXPECT_EQ(s.value(), 1.0);
 }

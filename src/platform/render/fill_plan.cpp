@@ -58,7 +58,12 @@ void HideCovered(DrawList& list) {
   // rasteriser's rules: a pixel's margin in.
   struct Box { float x0, y0, x1, y1; uint32_t begin; };
   std::vector<Box> boxes;
-  for (auto& o : list.occluders) boxes.push_back({o.x0 + 1, o.y0 + 1, o.x1 - 1, o.y1 - 1, o.indexBegin});
+  // An occluder's side on the target's edge reaches past it: nothing beyond
+  // the edge shows (a band of the sky wider than the screen under a hill).
+  const float w = float(list.width), h = float(list.height), far = 1e30f;
+  for (auto& o : list.occluders)
+    boxes.push_back({o.x0 <= 0 ? -far : o.x0 + 1, o.y0 <= 0 ? -far : o.y0 + 1, o.x1 >= w ? far : o.x1 - 1,
+                     o.y1 >= h ? far : o.y1 - 1, o.indexBegin});
   bool surfaceLeft = false, anySurface = false;
   // The screen's commands run through the indices in order, as do the
   // occluders: those still ahead of a triangle are boxes[next, end).

@@ -108,6 +108,9 @@ class FrameBuilder {
   void Fill(const std::vector<Vec2>& local, const Affine2& m, Color c, bool convex = true);
   void Outline(const std::vector<Vec2>& local, const Affine2& m, Color c, float localWidth, bool closed = true);
   void DrawShape(const Shape& s, const Affine2& m, Color tint);
+  // A run of stacked opaque bands from shapes[first], drawn as hard-edged
+  // quads; how many shapes it drew (0: not such a run).
+  size_t DrawBands(const std::vector<Shape>& shapes, size_t first, const Affine2& m, Color tint);
   // A sprite's shapes; copies of one already drawn this frame at the same
   // scale, turn and tint are stamped from it. `d` is the registry's: its
   // address names the sprite for the frame.

@@ -91,6 +91,48 @@ void FrameBuilder::DrawPicture(const PictureCache::Picture& p, const Affine2& m)
   mesh_->Quad(corners, uv, 0xFFFFFFFFu);
 }
 
+size_t FrameBuilder::DrawBands(const std::vector<Shape>& shapes, size_t first, const Affine2& m, Color tint) {
+  // Opaque upright rectangles of one width, each touching the one before it
+  // on the same side: a backdrop's banded sky or wall.
+  if (m.b != 0 || m.c != 0) return 0;  // drawn upright only: hard edges stay straight
+  auto band = [&](const Shape& s) {
+    return s.kind == ShapeKind::Rect && s.rotation == 0 && (s.outlineWidth <= 0 || s.outline.a <= 0) &&
+           s.color.a * tint.a >= 1.0f;
+  };
+  const Shape& s0 = shapes[first];
+  if (!band(s0)) return 0;
+  size_t end = first + 1;
+  float dir = 0;
+  for (; end < shapes.size(); ++end) {
+    const Shape &a = shapes[end - 1], &b = shapes[end];
+    if (!band(b) || std::fabs(b.offset.x - s0.offset.x) > 1e-5f || std::fabs(b.size.x - s0.size.x) > 1e-5f) break;
+    float step = b.offset.y - a.offset.y, reach = (a.size.y + b.size.y) * 0.5f;
+    if (step == 0 || std::fabs(step) > reach + 1e-5f || std::fabs(step) < std::fabs(a.size.y - b.size.y) * 0.5f) break;
+    if (dir != 0 && (step > 0) != (dir > 0)) break;
+    dir = step;
+  }
+  constexpr size_t kFewest = 4;
+  if (end - first < kFewest) return 0;
+  // Each band without what the next one covers, edge to edge, no soft edge
+  // between them: one opaque stretch for the fill plan, a quad a band.
+  for (size_t i = first; i < end; ++i) {
+    const Shape& s = shapes[i];
+    float x0 = s.offset.x - s.size.x * 0.5f, x1 = s.offset.x + s.size.x * 0.5f;
+    float y0 = s.offset.y - s.size.y * 0.5f, y1 = s.offset.y + s.size.y * 0.5f;
+    if (i + 1 < end) {
+      const Shape& n = shapes[i + 1];
+      if (dir < 0) y0 = std::max(y0, n.offset.y + n.size.y * 0.5f);
+      else y1 = std::min(y1, n.offset.y - n.size.y * 0.5f);
+    }
+    if (y1 <= y0) continue;
+    const Vec2 corners[4] = {m({x0, y0}), m({x1, y0}), m({x1, y1}), m({x0, y1})};
+    const uint32_t c = PackColor(Mul(s.color, tint));
+    const uint32_t colours[4] = {c, c, c, c};
+    mesh_->FlatQuad(corners, colours);
+  }
+  return end - first;
+}
+
 void FrameBuilder::DrawShapes(const SpriteDef& d, const Affine2& m, Color tint) {
   const PictureCache::Key key{&d, m.a, m.b, m.c, m.d, PackColor(tint)};
   if (settings_.pictures)
@@ -117,7 +159,11 @@ void FrameBuilder::DrawShapes(const SpriteDef& d, const Affine2& m, Color tint) 
   // Drawn as it was last frame too: a picture from now on.
   const bool steady = settings_.pictures && pictures_.SeenBefore(key);
   MeshBuilder::Mark mark = mesh_->mark();
-  for (auto& s : d.shapes) DrawShape(s, m, tint);
+  for (size_t i = 0; i < d.shapes.size();) {
+    size_t bands = DrawBands(d.shapes, i, m, tint);
+    if (bands == 0) DrawShape(d.shapes[i], m, tint);
+    i += std::max<size_t>(bands, 1);
+  }
   // A few dozen kinds a frame at most; beyond that each is drawn afresh.
   constexpr size_t kMostKept = 64;
   if (keptUsed_ >= kMostKept) return;

@@ -150,6 +150,45 @@ void MeshBuilder::NoteOccluder(const Vec2* p, int n) {
   list_.occluders.push_back({x0, y0, x1, y1, uint32_t(list_.indices.size())});
 }
 
+// The tallest stretch of rows across the whole target's width that lies
+// inside a simple polygon (a hill reaching past both sides of the screen):
+// no edge crosses such a row on the screen, and the screen's middle is in.
+static bool RowsInside(const std::vector<Vec2>& p, float w, float& y0, float& y1) {
+  std::vector<float> ys;
+  for (auto& q : p) ys.push_back(q.y);
+  std::sort(ys.begin(), ys.end());
+  ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+  float best = 0;
+  const size_t n = p.size();
+  for (size_t k = 0; k + 1 < ys.size(); ++k) {
+    const float yc = (ys[k] + ys[k + 1]) * 0.5f;
+    float lo = -1e30f, hi = 1e30f;
+    bool ok = true;
+    int crossings = 0;
+    for (size_t i = 0; i < n && ok; ++i) {
+      Vec2 a = p[i], b = p[(i + 1) % n];
+      if ((a.y > yc) != (b.y > yc) && a.x + (yc - a.y) / (b.y - a.y) * (b.x - a.x) < w * 0.5f) ++crossings;
+      // The edge's part over the screen's width.
+      if ((a.x <= 0 && b.x <= 0) || (a.x >= w && b.x >= w)) continue;
+      if (a.x > b.x) std::swap(a, b);
+      float dx = b.x - a.x;
+      Vec2 s = a, e = b;
+      if (dx > 0) {
+        if (a.x < 0) s = {0, a.y + (b.y - a.y) * (0 - a.x) / dx};
+        if (b.x > w) e = {w, a.y + (b.y - a.y) * (w - a.x) / dx};
+      }
+      float emin = std::min(s.y, e.y), emax = std::max(s.y, e.y);
+      if (emax <= yc) lo = std::max(lo, emax);
+      else if (emin >= yc) hi = std::min(hi, emin);
+      else ok = false;
+    }
+    if (!ok || crossings % 2 == 0 || hi - lo <= best) continue;
+    best = hi - lo;
+    y0 = lo, y1 = hi;
+  }
+  return best > 0;
+}
+
 void MeshBuilder::Fringed(const Vec2* p, int n, uint32_t rgba, const std::vector<int>* tris) {
   // Drop repeated points: they have no normal.
   pts_.clear();
@@ -175,6 +214,17 @@ void MeshBuilder::Fringed(const Vec2* p, int n, uint32_t rgba, const std::vector
     Vec2 inner[4];
     for (int i = 0; i < 4; ++i) inner[i] = pts_[size_t(i)] - normals_[size_t(i)] * (kFringe * 0.5f);
     NoteOccluder(inner, 4);
+  }
+  const float screen = float(list_.width) * float(list_.height);
+  if (opaque && m > 4 && std::fabs(area) >= screen / 16) {
+    // A large opaque shape across the screen (a hill) hides the rows it
+    // fills wholly from what was drawn before it (the sky behind).
+    float y0 = 0, y1 = 0;
+    if (RowsInside(pts_, float(list_.width), y0, y1)) {
+      y0 = std::max(y0 + kFringe, 0.0f), y1 = std::min(y1 - kFringe, float(list_.height));
+      if ((y1 - y0) * float(list_.width) >= screen / 32)
+        list_.occluders.push_back({0, y0, float(list_.width), y1, uint32_t(list_.indices.size())});
+    }
   }
   NoteSpan(opaque ? SpanKind::Solid : SpanKind::Flat,
            std::fabs(area) * VisibleShare(pts_.data(), m, float(list_.width), float(list_.height)));
