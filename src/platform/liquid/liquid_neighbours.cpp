@@ -190,7 +190,8 @@ void LiquidWorld::FindPairs() {
         candKind_[m] = kind[s];
       }
     }
-    if (count + cands > pairJ_.size()) {
+    // The lanes of the last group of four write one slot past the pairs found.
+    if (count + cands + 4 > pairJ_.size()) {
       size_t size = std::max(count + cands + 4, 2 * pairJ_.size());
       pairJ_.resize(size);
       pairInvH_.resize(size);
